@@ -2,7 +2,7 @@
 # One static library per source folder: every .cpp in the calling folder.
 function(kolm_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
-  if(ARG_SOURCES)
+  if(ARG_SOURCES OR "SOURCES" IN_LIST ARG_KEYWORDS_MISSING_VALUES)
     set(sources ${ARG_SOURCES})
   else()
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -22,7 +22,7 @@ endfunction()
 # One GoogleTest executable per test folder: every .cpp in the calling folder.
 function(kolm_test name)
   cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
-  if(ARG_SOURCES)
+  if(ARG_SOURCES OR "SOURCES" IN_LIST ARG_KEYWORDS_MISSING_VALUES)
     set(sources ${ARG_SOURCES})
   else()
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
