@@ -1,0 +1,73 @@
+#include "platform/audio/opl_core.h"
+
+#include <vector>
+
+extern "C" {
+#include <adplug/fmopl.h>
+#include <adplug/nukedopl.h>
+}
+
+namespace platform::audio {
+namespace {
+
+class NukedCore final : public OplCore {
+public:
+    explicit NukedCore(int rate) : rate_(static_cast<Bit32u>(rate)), chip_(std::make_unique<opl3_chip>()) { reset(); }
+
+    void write(std::uint8_t reg, std::uint8_t value) override { OPL3_WriteReg(chip_.get(), reg, value); }
+
+    void generate(std::int16_t* out, std::size_t frames) override {
+        for (std::size_t i = 0; i < frames; ++i) OPL3_GenerateResampled(chip_.get(), out + 2 * i);
+    }
+
+    void reset() override { OPL3_Reset(chip_.get(), rate_); }
+
+private:
+    Bit32u rate_;
+    std::unique_ptr<opl3_chip> chip_;
+};
+
+class FastCore final : public OplCore {
+public:
+    explicit FastCore(int rate) : rate_(rate), mono_(4096) { reset(); }
+    ~FastCore() override { if (opl_) OPLDestroy(opl_); }
+
+    void write(std::uint8_t reg, std::uint8_t value) override {
+        OPLWrite(opl_, 0, reg);
+        OPLWrite(opl_, 1, value);
+    }
+
+    // The YM3812 core is mono: each sample goes to both sides.
+    void generate(std::int16_t* out, std::size_t frames) override {
+        if (mono_.size() < frames) mono_.resize(frames);  // grows once, to the largest period
+        YM3812UpdateOne(opl_, mono_.data(), static_cast<int>(frames));
+        for (std::size_t i = 0; i < frames; ++i) out[2 * i] = out[2 * i + 1] = mono_[i];
+    }
+
+    void reset() override {
+        if (opl_) OPLDestroy(opl_);
+        opl_ = OPLCreate(OPL_TYPE_YM3812, 3579545, rate_);
+    }
+
+private:
+    int rate_;
+    FM_OPL* opl_ = nullptr;
+    std::vector<INT16> mono_;
+};
+
+}  // namespace
+
+std::optional<OplCoreKind> opl_core_from_name(std::string_view name) {
+    if (name == "nuked") return OplCoreKind::nuked;
+    if (name == "fast" || name == "mame") return OplCoreKind::fast;
+    return std::nullopt;
+}
+
+std::string_view opl_core_name(OplCoreKind kind) { return kind == OplCoreKind::nuked ? "nuked" : "fast"; }
+
+std::unique_ptr<OplCore> make_opl_core(OplCoreKind kind, int sample_rate) {
+    if (kind == OplCoreKind::fast) return std::make_unique<FastCore>(sample_rate);
+    return std::make_unique<NukedCore>(sample_rate);
+}
+
+}  // namespace platform::audio

@@ -1,0 +1,19 @@
+#include "platform/audio/opl_emulated.h"
+
+#include <chrono>
+#include <thread>
+
+#include "platform/clock/time_base.h"
+
+namespace platform::audio {
+
+void EmulatedChip::write(std::uint8_t reg, std::uint8_t value) {
+    StampedWrite w{platform::clock::now_us(), reg, value};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (queue_.push(w)) return;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    dropped_.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace platform::audio

@@ -1,0 +1,72 @@
+#pragma once
+// Turns stamped register writes into samples, each write at its own sample.
+//
+// The stream's frame 0 is the time base's moment anchor_us; frame f is the
+// moment anchor_us + f / rate. A block of n frames takes every pending write
+// stamped before the block's end and applies it at the frame its stamp falls
+// on (a write stamped before the block started, i.e. late, at the block's
+// first frame), so a note starts on time to the sample, not to the period.
+// Then the mixer's gains scale the FM and the PC speaker's square wave is added.
+//
+// Single-threaded: the audio thread or an offline renderer owns it.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "platform/audio/opl_core.h"
+#include "platform/audio/output_controls.h"
+#include "platform/audio/write_queue.h"
+
+namespace platform::audio {
+
+// Where a renderer takes its writes from, oldest first.
+class WriteSource {
+public:
+    virtual ~WriteSource() = default;
+    virtual const StampedWrite* front() = 0;
+    virtual void pop() = 0;
+};
+
+class QueueSource final : public WriteSource {
+public:
+    explicit QueueSource(WriteQueue& queue) : queue_(queue) {}
+    const StampedWrite* front() override { return queue_.front(); }
+    void pop() override { queue_.pop(); }
+
+private:
+    WriteQueue& queue_;
+};
+
+class OplRenderer {
+public:
+    OplRenderer(OplCoreKind kind, int sample_rate, WriteSource& source, const OutputControls& controls);
+
+    int rate() const { return rate_; }
+    std::uint64_t frames() const { return frames_; }
+
+    void anchor(std::uint64_t t0_us) { anchor_us_ = t0_us; }
+    // The moment at which frame `frame` sounds.
+    std::uint64_t time_of_frame(std::uint64_t frame) const;
+    // The frame a moment falls on (0 before the anchor).
+    std::uint64_t frame_of_time(std::uint64_t t_us) const;
+    // Shift the stream's time so the next block of n frames ends at end_us
+    // (the audio device's clock drifts against the time base).
+    void reanchor(std::uint64_t next_block_end_us, std::size_t n);
+
+    // Renders the next n stereo frames into out (2 * n samples).
+    void render(std::int16_t* out, std::size_t n);
+
+private:
+    void mix(std::int16_t* out, std::size_t n);
+
+    std::unique_ptr<OplCore> core_;
+    WriteSource& source_;
+    const OutputControls& controls_;
+    int rate_;
+    std::uint64_t anchor_us_ = 0;
+    std::uint64_t frames_ = 0;
+    double speaker_phase_ = 0.0;  // 0..1 within the square wave's period
+};
+
+}  // namespace platform::audio

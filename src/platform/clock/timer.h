@@ -1,0 +1,118 @@
+#pragma once
+// The sequencer's interval timer: what the PC's timer channel 0 was.
+//
+// A timer calls its handler at a period set as a divisor of the old timer input
+// clock (PIT_HZ): period = divisor / 1193182 s, divisor 0 meaning 65536 (18.2 Hz).
+// Each wake-up runs the handler's tick() once per tick that is due and then one
+// step(), just as timer interrupts arriving while the timer task still worked
+// advanced the clock without resuming the task. So the song position never
+// drifts from real time when the thread wakes late.
+//
+// Two implementations behind one interface:
+//   make_thread_timer()  a thread sleeping to absolute deadlines (no drift);
+//   ManualTimer          driven by hand, for unit tests.
+//
+// Threads: the handler runs on the timer's thread (ManualTimer: on the caller's
+// thread, inside fire()). set_divisor() may be called from any thread, also from
+// inside the handler (a tempo change by the engine); it takes effect from the
+// next deadline. start()/stop()/wait_for() belong to the foreground.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace platform::clock {
+
+inline constexpr std::uint32_t PIT_HZ = 1193182;
+
+// Period of a divisor in nanoseconds; divisor 0 is 65536, as on the PC.
+std::int64_t divisor_period_ns(std::uint32_t divisor);
+
+class TickHandler {
+public:
+    virtual ~TickHandler() = default;
+    // Once per timer tick, in order (what the interrupt handler did before it
+    // resumed the task).
+    virtual void tick() = 0;
+    // Once per wake-up, after its ticks (one step of the timer task).
+    virtual void step() = 0;
+};
+
+class Timer {
+public:
+    virtual ~Timer() = default;
+
+    // Begins calling `handler` (foreground). The first deadline is one period
+    // from now. Returns false when the timer cannot run (no thread).
+    virtual bool start(TickHandler& handler) = 0;
+    // Stops the handler calls; when it returns the handler is no longer called.
+    // Harmless when not running. Must not be called from inside the handler.
+    virtual void stop() = 0;
+    virtual bool running() const = 0;
+
+    void set_divisor(std::uint32_t divisor) { divisor_.store(divisor, std::memory_order_relaxed); }
+    std::uint32_t divisor() const { return divisor_.load(std::memory_order_relaxed); }
+
+    // Blocks the foreground until `done` returns true, re-checking it after every
+    // wake-up of the timer; the caller sleeps meanwhile. Returns false at once
+    // when the timer is not running (nothing would ever change) or, for the
+    // manual timer, when `done` stays false for max_wakeups wake-ups.
+    virtual bool wait_for(const std::function<bool()>& done) = 0;
+
+    // Wake-ups so far (each ran its ticks and one step).
+    std::uint64_t wakeups() const { return wakeups_.load(std::memory_order_acquire); }
+
+protected:
+    std::atomic<std::uint32_t> divisor_{0};
+    std::atomic<std::uint64_t> wakeups_{0};
+};
+
+// Timer thread: clock_nanosleep to absolute CLOCK_MONOTONIC deadlines; SCHED_FIFO
+// when the system grants it, else a timer slack of 1 ns. After a stall of more
+// than STALL_NS the schedule is re-anchored (one tick, not a burst).
+class ThreadTimer;
+std::unique_ptr<Timer> make_thread_timer();
+
+inline constexpr std::int64_t STALL_NS = 100'000'000;
+
+// Facts about a running thread timer, for the Info view and the benchmark.
+struct TimerStats {
+    bool realtime = false;           // SCHED_FIFO was granted
+    std::uint64_t late_ticks = 0;    // ticks that ran in a later wake-up
+    std::uint64_t reanchors = 0;     // stalls after which the schedule restarted
+};
+TimerStats timer_stats(const Timer& timer);
+
+// Lateness probe for the benchmark: called on the timer thread at each wake-up
+// with the wake-up's lateness against its absolute deadline, in nanoseconds.
+using LatenessProbe = void (*)(void* context, std::int64_t late_ns);
+void set_lateness_probe(Timer& timer, LatenessProbe probe, void* context);
+
+// A timer driven by hand. fire(n) is one wake-up that finds n ticks due: n
+// handler ticks, then one step. wait_for() fires wake-ups itself until the
+// condition holds, as the real timer would eventually.
+class ManualTimer : public Timer {
+public:
+    static constexpr int max_wakeups = 1'000'000;
+
+    bool start(TickHandler& handler) override;
+    void stop() override;
+    bool running() const override { return handler_ != nullptr; }
+    bool wait_for(const std::function<bool()>& done) override;
+
+    // One wake-up with `due` ticks (0 = a step without a tick). Does nothing when
+    // stopped.
+    void fire(int due = 1);
+    // `count` wake-ups of one tick each.
+    void run(int count);
+
+    // Simulated time: the sum of the periods of the ticks fired so far.
+    std::int64_t elapsed_ns() const { return elapsed_ns_; }
+
+private:
+    TickHandler* handler_ = nullptr;
+    std::int64_t elapsed_ns_ = 0;
+};
+
+}  // namespace platform::clock

@@ -1,0 +1,159 @@
+#include "platform/files/whole_file.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::files {
+namespace {
+
+// Closes a descriptor on every path out of a function.
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+  int release() {
+    int r = fd;
+    fd = -1;
+    return r;
+  }
+};
+
+// Follows a chain of symbolic links to the file that a write must replace.
+// A dangling link resolves to the path it names, so the save creates it.
+int resolve_links(const std::string& path, std::string& target) {
+  target = path;
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat st;
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink(target.c_str(), buf, sizeof buf);
+    if (n < 0) return errno;
+    if (static_cast<std::size_t>(n) >= sizeof buf) return ENAMETOOLONG;
+    std::string link(buf, static_cast<std::size_t>(n));
+    if (link.empty()) return ENOENT;
+    if (link[0] == '/') {
+      target = link;
+    } else {
+      std::size_t slash = target.rfind('/');
+      target = slash == std::string::npos ? link : target.substr(0, slash + 1) + link;
+    }
+  }
+  return ELOOP;
+}
+
+std::string directory_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+int write_all(int fd, const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+// Creates a fresh temporary file beside target; the random suffix and
+// O_EXCL keep two writers (or a stale leftover) from sharing one.
+int create_temporary(const std::string& target, std::string& name, Fd& fd) {
+  std::random_device rd;
+  std::mt19937_64 rng((static_cast<std::uint64_t>(rd()) << 32) ^ rd() ^
+                      static_cast<std::uint64_t>(::getpid()));
+  std::string dir = directory_of(target);
+  std::string base = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".%012llx.tmp",
+                  static_cast<unsigned long long>(rng() & 0xFFFFFFFFFFFFull));
+    name = (dir == "/" ? "/" : dir + "/") + "." + base + suffix;
+    fd.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd.fd >= 0) return 0;
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
+}  // namespace
+
+int read_file(const std::string& path, std::vector<std::uint8_t>& out, std::size_t limit) {
+  out.clear();
+  Fd fd;
+  fd.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd.fd < 0) return errno;
+  struct stat st;
+  if (::fstat(fd.fd, &st) != 0) return errno;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (S_ISREG(st.st_mode)) {
+    if (static_cast<std::uint64_t>(st.st_size) > limit) return EFBIG;
+    out.reserve(static_cast<std::size_t>(st.st_size));
+  }
+  std::uint8_t buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd.fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int e = errno;
+      out.clear();
+      return e;
+    }
+    if (n == 0) break;
+    if (out.size() + static_cast<std::size_t>(n) > limit) {
+      out.clear();
+      return EFBIG;
+    }
+    out.insert(out.end(), buf, buf + n);
+  }
+  return 0;
+}
+
+int write_file_atomic(const std::string& path, std::span<const std::uint8_t> bytes) {
+  if (path.empty()) return ENOENT;
+  std::string target;
+  if (int e = resolve_links(path, target)) return e;
+
+  struct stat old;
+  bool existed = ::stat(target.c_str(), &old) == 0;
+  if (existed && !S_ISREG(old.st_mode)) return S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+
+  std::string temp;
+  Fd fd;
+  if (int e = create_temporary(target, temp, fd)) return e;
+
+  int e = 0;
+  if (existed) {
+    // The owner can only be kept by a privileged writer; the mode always.
+    if (::fchown(fd.fd, old.st_uid, old.st_gid) != 0) { /* not ours to keep */ }
+    if (::fchmod(fd.fd, old.st_mode & 07777) != 0) e = errno;
+  }
+  if (!e) e = write_all(fd.fd, bytes.data(), bytes.size());
+  if (!e && ::fsync(fd.fd) != 0) e = errno;
+  int raw = fd.release();
+  if (::close(raw) != 0 && !e) e = errno;
+  if (!e && ::rename(temp.c_str(), target.c_str()) != 0) e = errno;
+  if (e) {
+    ::unlink(temp.c_str());
+    return e;
+  }
+  // The rename itself is durable only once the directory is synced.
+  Fd dir;
+  dir.fd = ::open(directory_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir.fd >= 0) ::fsync(dir.fd);
+  return 0;
+}
+
+}  // namespace platform::files

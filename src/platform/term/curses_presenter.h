@@ -1,0 +1,57 @@
+#pragma once
+// The terminal presenter: the surface through ncursesw.
+//
+// The 80 x 50 surface is drawn at the top left of the alternate screen, CP437
+// glyphs as Unicode, the 16 colours as the attribute byte gives them. Bit 7 is
+// blink by default, as the shipped colours expect (0xFC is blinking light red
+// on red; as a bright background it would be light red on light red); a
+// bright background is the option. Only cells that changed are sent, at most
+// every FRAME_MS. A terminal smaller than 80 x 50 is asked once to resize
+// (xterm's window operation) and otherwise shows a notice until it is large
+// enough; resizing while running is followed.
+//
+// Opening also switches on the richer keyboard reports (xterm's
+// modifyOtherKeys, the kitty protocol) and arms the terminal restore of
+// term_restore.h, so every way out puts the terminal back.
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/term/presenter.h"
+
+namespace platform::term {
+
+inline constexpr int FRAME_MS = 16;
+
+struct CursesOptions {
+    std::FILE* out = nullptr;        // default stdout
+    std::FILE* in = nullptr;         // default stdin
+    const char* term_type = nullptr; // default $TERM
+    bool bright_backgrounds = false;
+    bool keyboard_protocols = true;
+    bool frame_limit = true;
+    bool arm_restore = true;          // false for benchmarks writing to a file
+};
+
+class CursesPresenter : public Presenter {
+public:
+    static std::unique_ptr<CursesPresenter> open(const CursesOptions& options, std::string& error);
+    ~CursesPresenter() override;
+
+    void present(const shared::screen::Screen& screen, bool force = false) override;
+    void close() override;
+
+    bool too_small() const { return too_small_; }
+    // Forgets what the terminal shows, so the next frame is sent whole.
+    void invalidate();
+
+    struct Impl;
+
+private:
+    explicit CursesPresenter(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+    bool too_small_ = false;
+};
+
+}  // namespace platform::term

@@ -1,0 +1,36 @@
+#include "seq/files/backup.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/files/whole_file.h"
+
+namespace seq::files {
+
+std::string backup_name(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    std::size_t file = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t dot = path.rfind('.');
+    std::string stem = dot != std::string::npos && dot >= file ? path.substr(0, dot) : path;
+    return stem + ".BAK";
+}
+
+bool make_backup(const std::string& path, const shared::config::ConfigBlock& config) {
+    if (config.BACKUP() == 0) return true;
+    std::string bak = backup_name(path);
+    if (bak == path) return true;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT;  // nothing to keep
+    if (::unlink(bak.c_str()) != 0 && errno != ENOENT) return false;
+    // A link to a symbolic link would follow the new content; copy instead.
+    struct stat lst;
+    bool symlink = ::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
+    if (!symlink && ::link(path.c_str(), bak.c_str()) == 0) return true;
+    std::vector<std::uint8_t> bytes;
+    if (platform::files::read_file(path, bytes) != 0) return false;
+    return platform::files::write_file_atomic(bak, bytes) == 0;
+}
+
+}  // namespace seq::files

@@ -1,0 +1,32 @@
+#pragma once
+// What the song loader reports to its callers.
+
+#include <cstdint>
+#include <string>
+
+namespace seq::files {
+
+enum class LoadStatus {
+    ok,
+    cannot_open,    // "Unable to open file"
+    unknown_type,   // "Unknown file type"
+    loading_error,  // "Loading error": the load stopped; tracks read so far stay
+};
+
+// The message of the numbered error table for a failed load ("" for ok).
+const char* load_message(LoadStatus status);
+
+struct LoadResult {
+    LoadStatus status = LoadStatus::ok;
+    int tracks = 0;  // track records (native) or chunks (MIDI) read into slots
+    // The file's type, as the song's save format: 0 native, 1 SMF format 0,
+    // 2 SMF format 1. Valid once the type was recognised.
+    std::uint8_t type = 0;
+    int version = -1;     // native file version; -1 for a MIDI file
+    std::string path;     // the name that was opened (the music directory's when tried there)
+    bool show_jokers = false;  // the caller switches the joker display on
+
+    bool ok() const { return status == LoadStatus::ok; }
+};
+
+}  // namespace seq::files

@@ -1,0 +1,390 @@
+// Standard MIDI File reader: header, then one function per track chunk.
+//
+// Times are summed in 64 bits and converted to song ticks as
+// file ticks * 192 / division; events from beat 10000 on are dropped. Every
+// length is bounded by what the chunk and the file hold, so a broken file
+// fails with a loading error instead of being read past its end. Chunks of
+// unknown type are skipped, as the file standard asks of readers.
+#include "seq/files/midi_file_read.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "seq/files/byte_reader.h"
+#include "seq/files/midi_file.h"
+#include "seq/files/note_table.h"
+#include "seq/files/track_install.h"
+
+namespace seq::files {
+namespace {
+
+using namespace seq::song;
+
+struct Header {
+    int format = 0;
+    int tracks = 0;
+    int division = 0;
+};
+
+// Room the reader keeps below the area's end: the END_MARK and a margin.
+inline constexpr int AREA_RESERVE = 130;
+
+bool read_header(ByteReader& in, Header& h) {
+    std::uint32_t length;
+    std::uint16_t format, tracks, division;
+    if (!in.skip(4) || !in.be32(length) || length < 6 || !in.be16(format) || !in.be16(tracks) ||
+        !in.be16(division))
+        return false;
+    if (!in.skip(std::min<std::size_t>(length - 6, in.remaining()))) return false;
+    if (format >= 2 || tracks == 0 || tracks >= 0x8000) return false;
+    h.format = format;
+    h.tracks = tracks;
+    // SMPTE time has no beat; it is read as 120 ticks per quarter.
+    h.division = (division & 0x8000) ? SMPTE_DIVISION : division;
+    return h.division > 0;
+}
+
+bool read_vlq(ByteReader& in, std::uint32_t& v) {
+    v = 0;
+    for (int i = 0; i < 4; ++i) {
+        std::uint8_t b;
+        if (!in.u8(b)) return false;
+        v = (v << 7) | (b & 0x7F);
+        if (!(b & 0x80)) return true;
+    }
+    return false;  // longer than four bytes
+}
+
+bool is_chunk_id(std::span<const std::uint8_t> id) {
+    return std::all_of(id.begin(), id.end(), [](std::uint8_t b) { return b >= 0x20 && b < 0x7F; });
+}
+
+int data_bytes_of(std::uint8_t status) {
+    switch (status & 0xF0) {
+    case 0xC0:
+    case 0xD0: return 1;
+    default: return 2;
+    }
+}
+
+// File-wide state of one load.
+struct FileState {
+    bool loading = true;
+    int format = 0;
+    int division = 0;
+    bool tempo_met = false;
+    int tempo = -1;
+    int beats_per_measure = -1;
+};
+
+class TrackChunkReader {
+public:
+    enum class Result {
+        ok,
+        cut_short,       // the cells did not fit: the track keeps what was read
+        trailing_bytes,  // whole up to its end-of-track event, but bytes follow it
+        error,           // the chunk does not parse: the track is not kept
+    };
+
+    TrackChunkReader(std::span<const std::uint8_t> chunk, FileState& file, TrackHeader& header, int limit)
+        : in_(chunk), file_(file), header_(header), limit_(limit) {}
+
+    // truncated: the chunk's stated length ran past the end of the file.
+    Result run(std::vector<EventCell>& cells, bool truncated);
+
+private:
+    bool event();
+    bool channel_event(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+    bool meta_event();
+    bool write(EventCell c);
+    bool beats_up_to(int beat);
+    void cut_short();
+    void finish();
+
+    ByteReader in_;
+    FileState& file_;
+    TrackHeader& header_;
+    int limit_;
+    std::vector<EventCell>* cells_ = nullptr;
+
+    std::uint64_t time_ = 0;  // file ticks
+    int beat_ = 0, tick_ = 0;
+    bool beyond_limit_ = false;  // the event lies at beat 10000 or later
+    std::uint8_t running_ = 0;
+    NoteTable notes_;
+    int channel_ = -1;  // -1 none yet, 0..15 single, 16 several
+    int current_beat_ = -1;
+    int name_length_ = 0;
+    bool full_ = false;
+    bool ended_ = false;
+    std::vector<std::size_t> first_programs_;  // program changes at time 0
+};
+
+bool TrackChunkReader::write(EventCell c) {
+    if (static_cast<int>(cells_->size()) >= limit_) {
+        full_ = true;
+        return false;
+    }
+    cells_->push_back(c);
+    return true;
+}
+
+bool TrackChunkReader::beats_up_to(int beat) {
+    while (current_beat_ < beat) {
+        if (!write(make_beat_mark(current_beat_ + 1))) return false;
+        ++current_beat_;
+    }
+    return true;
+}
+
+bool TrackChunkReader::channel_event(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+    if (beyond_limit_) return true;
+    if (!beats_up_to(beat_)) return false;
+    int ch = status & 0x0F;
+    channel_ = channel_ < 0 ? ch : (channel_ == ch ? ch : 16);
+    std::uint8_t kind = status & 0xF0;
+    bool note_off = kind == NOTE_OFF || (kind == NOTE_ON && data2 == 0);
+    if (kind == NOTE_ON && !note_off) {
+        if (notes_.sounding(ch, data1) && !write(make_event(tick_, NOTE_OFF | ch, data1, data2))) return false;
+        notes_.start(ch, data1);
+        return write(make_event(tick_, status, data1, data2));
+    }
+    if (note_off) {
+        if (!notes_.sounding(ch, data1)) return true;  // nothing sounds: dropped
+        notes_.stop(ch, data1);
+        return write(make_event(tick_, NOTE_OFF | ch, data1, kind == NOTE_OFF ? data2 : 0));
+    }
+    if (kind == PROGRAM_CHANGE && time_ == 0 && file_.format == 1)
+        first_programs_.push_back(cells_->size());
+    return write(make_event(tick_, status, data1, data2));
+}
+
+bool TrackChunkReader::meta_event() {
+    std::uint8_t type;
+    std::uint32_t length;
+    std::span<const std::uint8_t> data;
+    // Meta data longer than the chunk cannot be held.
+    if (!in_.u8(type) || !read_vlq(in_, length) || !in_.bytes(length, data)) return false;
+    if (type >= META_TEXT_FIRST && type <= META_TEXT_LAST) {
+        for (std::uint8_t b : data) {
+            if (name_length_ >= NAME_SIZE - 1) break;
+            if (b != 0) header_.name[name_length_++] = static_cast<char>(b);
+        }
+    } else if (type == META_END_OF_TRACK) {
+        ended_ = true;
+    } else if (type == META_TEMPO) {
+        // Shorter than its standard 3 bytes, or 0 microseconds: skipped.
+        std::uint32_t us = data.size() >= 3 ? (data[0] << 16) | (data[1] << 8) | data[2] : 0;
+        if (us == 0) return true;
+        if (!beyond_limit_ && !beats_up_to(beat_)) return false;
+        int bpm = static_cast<int>(std::clamp<std::uint32_t>(60000000u / us, TEMPO_MIN, TEMPO_MAX));
+        if (!file_.tempo_met) {
+            file_.tempo_met = true;
+            if (file_.loading) file_.tempo = bpm;
+        } else if (!beyond_limit_) {
+            return write(make_event(tick_, TEMPO_CHANGE, bpm, NO_DATA));
+        }
+    } else if (type == META_TIME_SIGNATURE) {
+        // A numerator of 0 or above 48 is no signature the song can hold.
+        if (!data.empty() && data[0] >= 1 && data[0] <= 48 && file_.beats_per_measure < 0 && file_.loading)
+            file_.beats_per_measure = data[0];
+    }
+    return true;
+}
+
+bool TrackChunkReader::event() {
+    std::uint32_t delta;
+    if (!read_vlq(in_, delta)) return false;
+    time_ += delta;
+    std::uint64_t p = time_ * TICKS_PER_BEAT / static_cast<std::uint64_t>(file_.division);
+    beyond_limit_ = p >= static_cast<std::uint64_t>(MAX_BEATS) * TICKS_PER_BEAT;
+    if (!beyond_limit_) {
+        beat_ = static_cast<int>(p / TICKS_PER_BEAT);
+        tick_ = static_cast<int>(p % TICKS_PER_BEAT);
+    }
+
+    std::uint8_t b;
+    if (!in_.u8(b)) return false;
+    if (b == META) return meta_event();
+    bool data_first = !(b & 0x80);
+    if (!data_first) {
+        running_ = b;  // sysex too, so a data byte right after one fails
+    } else if (running_ < 0x80 || running_ >= 0xF0) {
+        return false;
+    }
+    std::uint8_t status = running_;
+    if (status == SYSEX || status == SYSEX_ESCAPE) {
+        std::uint32_t length;
+        return read_vlq(in_, length) && in_.skip(length);
+    }
+    if (status > SYSEX) return false;  // system common and real-time bytes have no place here
+
+    std::uint8_t d[2] = {0, 0};
+    int n = data_bytes_of(status);
+    int i = 0;
+    if (data_first) d[i++] = b;
+    for (; i < n; ++i)
+        if (!in_.u8(d[i])) return false;
+    if ((d[0] | d[1]) & 0x80) return false;  // a status byte inside a message
+    if (!channel_event(status, d[0], d[1])) return !full_;
+    return true;
+}
+
+// The cells would not fit: notes still sounding lose their note-ons.
+void TrackChunkReader::cut_short() {
+    std::vector<EventCell>& cells = *cells_;
+    notes_.for_each_sounding([&](int ch, int key) {
+        for (std::size_t i = cells.size(); i-- > 0;) {
+            EventCell& c = cells[i];
+            if (c.is_note_on() && c.channel() == ch && c.data1 == key && c.data2 > 0) {
+                c.tick = VOID_MARK;
+                break;
+            }
+        }
+    });
+    notes_.clear();
+}
+
+void TrackChunkReader::finish() {
+    std::vector<EventCell>& cells = *cells_;
+    int sounding = notes_.count();
+    if (!full_ && static_cast<int>(cells.size()) + sounding > limit_) full_ = true;
+    if (full_) {
+        cut_short();
+    } else {
+        int beat_tick = TICKS_PER_BEAT - 1;
+        notes_.for_each_sounding(
+            [&](int ch, int key) { cells.push_back(make_event(beat_tick, NOTE_OFF | ch, key, 127)); });
+    }
+    cells.push_back(make_end_mark());
+
+    header_.port = PORT_MIDI;
+    if (channel_ >= 0 && channel_ < 16) {
+        header_.track_flags = static_cast<std::uint8_t>((header_.track_flags & ~(TF_ANY_CHANNEL | TF_CHANNEL)) | channel_);
+        header_.initial_volume = NO_VALUE;
+        header_.initial_balance = NO_VALUE;
+        // A program change at time 0 becomes the initial patch only when
+        // the whole track is on that channel; otherwise it stays a cell.
+        for (std::size_t i : first_programs_) {
+            header_.initial_patch = cells[i].data1;
+            cells[i].tick = VOID_MARK;
+        }
+    }
+}
+
+TrackChunkReader::Result TrackChunkReader::run(std::vector<EventCell>& cells, bool truncated) {
+    cells_ = &cells;
+    cells.clear();
+    header_.initial_bank = NO_BANK;
+    header_.initial_patch = NO_VALUE;
+    cells.push_back(make_start_mark());
+    while (!ended_ && !full_ && !in_.at_end())
+        if (!event() && !full_) return Result::error;
+    // The file ended inside the chunk before its end-of-track event.
+    if (truncated && !ended_ && !full_) return Result::error;
+    finish();
+    if (full_) return Result::cut_short;
+    // Bytes after the end-of-track event: no chunk begins there.
+    return in_.at_end() ? Result::ok : Result::trailing_bytes;
+}
+
+class MidiFileReader {
+public:
+    MidiFileReader(std::span<const std::uint8_t> data, Song& song, bool append)
+        : in_(data), song_(song), append_(append) {}
+    LoadResult run();
+
+private:
+    bool next_track_chunk(std::span<const std::uint8_t>& chunk, bool& truncated);
+
+    ByteReader in_;
+    Song& song_;
+    bool append_;
+};
+
+// Finds the next "MTrk" chunk, skipping chunks of other types. A chunk whose
+// stated length runs past the end of the file is cut there (truncated).
+bool MidiFileReader::next_track_chunk(std::span<const std::uint8_t>& chunk, bool& truncated) {
+    for (;;) {
+        std::span<const std::uint8_t> id;
+        std::uint32_t length;
+        if (!in_.bytes(4, id) || !in_.be32(length)) return false;
+        truncated = length > in_.remaining();
+        std::size_t n = std::min<std::size_t>(length, in_.remaining());
+        if (std::memcmp(id.data(), MIDI_TRACK_ID, 4) == 0) return in_.bytes(n, chunk);
+        if (!is_chunk_id(id)) return false;
+        in_.skip(n);
+    }
+}
+
+LoadResult MidiFileReader::run() {
+    LoadResult r;
+    Header header;
+    if (!read_header(in_, header)) {
+        r.status = LoadStatus::loading_error;
+        return r;
+    }
+    r.type = header.format == 0 ? SAVE_SMF0 : SAVE_SMF1;
+
+    FileState file;
+    file.loading = !append_;
+    file.format = header.format;
+    file.division = header.division;
+    if (!append_) {
+        empty_song(song_);
+        song_.state.jokers.clear();
+    }
+
+    bool failed = false, cut = false;
+    int last_slot = -1;
+    std::vector<EventCell> cells;
+    for (int t = 0; t < header.tracks && !failed; ++t) {
+        int slot = next_free_track_slot(song_, last_slot + 1);
+        int blocks = std::min(song_.pool.free_blocks(), MAX_RUN_BLOCKS);
+        std::span<const std::uint8_t> chunk;
+        bool truncated = false;
+        if (slot < 0 || blocks <= 0 || !next_track_chunk(chunk, truncated)) {
+            failed = true;
+            break;
+        }
+        TrackHeader& h = song_.slots[slot];
+        h.init();
+        h.track_flags = TF_ANY_CHANNEL;
+        song_.share_initial_settings(slot, false);
+        TrackChunkReader reader(chunk, file, h, blocks * BLOCK_CELLS - AREA_RESERVE);
+        TrackChunkReader::Result result = reader.run(cells, truncated);
+        using Result = TrackChunkReader::Result;
+        cut = cut || result == Result::cut_short;
+        failed = result == Result::error || result == Result::trailing_bytes;
+        cells.erase(std::remove_if(cells.begin(), cells.end(), [](const EventCell& c) { return c.is_void(); }),
+                    cells.end());
+        if (result == Result::error || !install_track(song_, slot, cells)) {
+            h.init();  // the partial track is not kept
+            failed = true;
+            break;
+        }
+        h.unit_flags = 0;
+        h.increment_divisor = 4;
+        last_slot = slot;
+        ++r.tracks;
+    }
+
+    if (file.loading) {
+        if (file.tempo >= 0) song_.state.current_tempo = file.tempo;
+        if (file.beats_per_measure >= 0) song_.state.beats_per_measure = file.beats_per_measure;
+        song_.state.unzoom = song_.state.beats_per_measure;
+    }
+    for (int s = 0; s < TRACK_COUNT; ++s)
+        if (song_.slots[s].holds_data()) song_.recompute_summaries(0, MAX_BEATS - 1, s, SUMMARY_ALL);
+    if (failed || cut) r.status = LoadStatus::loading_error;
+    return r;
+}
+
+}  // namespace
+
+LoadResult read_midi_file(std::span<const std::uint8_t> data, Song& song, bool append) {
+    return MidiFileReader(data, song, append).run();
+}
+
+}  // namespace seq::files

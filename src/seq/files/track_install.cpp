@@ -1,0 +1,64 @@
+#include "seq/files/track_install.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace seq::files {
+
+using namespace seq::song;
+
+void empty_song(Song& song) {
+    song.pool.pool_clear_song();
+    for (int s = 0; s <= SLOT_LISTING; ++s) song.init_slot(s);
+    for (int s : {SLOT_SYSEX_LIST, SLOT_NOTES, SLOT_LISTING}) song.slots[s].track_flags = 0;
+}
+
+int next_free_track_slot(const Song& song, int from) {
+    for (int s = std::max(from, 0); s < TRACK_COUNT; ++s)
+        if (!song.slots[s].holds_data() && !song.pool.has_run(s)) return s;
+    return -1;
+}
+
+int loading_area_limit(const Song& song) {
+    int blocks = std::min(song.pool.free_blocks(), MAX_RUN_BLOCKS);
+    if (blocks <= 0) return 0;
+    // The stored count plus the reserve of 2 must stay below the area.
+    return std::min(blocks * BLOCK_CELLS - 3, MAX_CELLS);
+}
+
+void cut_at_beat_limit(std::vector<EventCell>& cells) {
+    int markers = 0;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (!cells[i].is_beat_mark()) continue;
+        if (markers++ == MAX_BEATS) {
+            cells.resize(i);
+            cells.push_back(make_end_mark());
+            return;
+        }
+    }
+}
+
+void sort_beats(std::vector<EventCell>& cells) {
+    auto by_tick = [](const EventCell& a, const EventCell& b) { return a.tick < b.tick; };
+    auto begin = cells.begin();
+    while (begin != cells.end()) {
+        begin = std::find_if(begin, cells.end(), [](const EventCell& c) { return c.is_event(); });
+        auto end = std::find_if(begin, cells.end(), [](const EventCell& c) { return !c.is_event(); });
+        if (!std::is_sorted(begin, end, by_tick)) std::stable_sort(begin, end, by_tick);
+        begin = end;
+    }
+}
+
+bool install_track(Song& song, int slot, std::span<const EventCell> cells) {
+    int n = static_cast<int>(cells.size());
+    if (n < 2 || n > MAX_CELLS) return false;
+    if (!song.pool.run_alloc(slot, blocks_for_cells(n))) return false;
+    TrackHeader& h = song.slots[slot];
+    std::memcpy(h.events, cells.data(), cells.size() * sizeof(EventCell));
+    h.cells = static_cast<std::uint16_t>(n);
+    h.track_flags |= TF_DATA;
+    song.renumber_beats(slot);
+    return true;
+}
+
+}  // namespace seq::files

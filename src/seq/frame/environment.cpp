@@ -1,0 +1,42 @@
+#include "seq/frame/environment.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+
+namespace seq::frame {
+namespace {
+
+std::optional<std::string> text(const EnvironmentLookup& lookup, const char* name) {
+    const char* v = lookup(name);
+    if (v == nullptr || *v == '\0') return std::nullopt;
+    return std::string(v);
+}
+
+template <typename T>
+std::optional<T> number(const EnvironmentLookup& lookup, const char* name) {
+    const auto v = text(lookup, name);
+    if (!v) return std::nullopt;
+    T n{};
+    const char* end = v->data() + v->size();
+    const auto [ptr, ec] = std::from_chars(v->data(), end, n);
+    if (ec != std::errc{} || ptr != end) return std::nullopt;
+    return n;
+}
+
+}  // namespace
+
+const char* process_environment(const char* name) { return std::getenv(name); }
+
+Environment read_environment(const EnvironmentLookup& lookup) {
+    Environment e;
+    e.music_dir = text(lookup, "MUSICDIR");
+    e.sysex_dir = text(lookup, "SYSEXDIR");
+    e.help_file = text(lookup, "KOLMHELP");
+    e.pool_bytes = number<std::uint64_t>(lookup, "KOLMPOOL");
+    e.seed = number<std::uint32_t>(lookup, "KOLMSEED");
+    e.config_dump = text(lookup, "KOLMCFGDUMP");
+    return e;
+}
+
+}  // namespace seq::frame

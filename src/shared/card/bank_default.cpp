@@ -1,0 +1,41 @@
+#include "shared/card/bank_default.h"
+
+#include <cstring>
+
+#include "shared/card/bank_default_voices.h"
+
+namespace shared::card {
+namespace {
+
+// The block as it lies in the executable: marker, zero byte, 131 records.
+struct DefaultFmBlock {
+    char marker[FM_BLOCK_MARKER_SIZE];
+    std::uint8_t records[FM_BLOCK_SIZE];
+};
+static_assert(sizeof(DefaultFmBlock) == FM_BLOCK_MARKER_SIZE + FM_BLOCK_SIZE);
+
+constexpr DefaultFmBlock make_block() {
+    DefaultFmBlock block{{'f', 'M', 'i', 'N', 'S', '\0'}, {}};
+    for (int r = 0; r < FM_BANK_SIZE; ++r)
+        for (int i = 0; i < FM_RECORD_SIZE; ++i) block.records[r * FM_RECORD_SIZE + i] = DEFAULT_VOICES[r].bytes[i];
+    return block;
+}
+
+}  // namespace
+
+// Writable and external, so it lands in the initialised data where the
+// configurator rewrites it; the marker's bytes exist nowhere else in the file.
+[[gnu::used]] DefaultFmBlock kolm_default_fm_block = make_block();
+
+FmBank default_fm_bank() {
+    // Read through an opaque pointer: the compiler may not assume the stored
+    // bytes are the ones it compiled, since the file may have been rewritten.
+    const DefaultFmBlock* block = &kolm_default_fm_block;
+    asm volatile("" : "+r"(block));
+    FmBank bank;
+    for (int r = 0; r < FM_BANK_SIZE; ++r)
+        std::memcpy(bank[r].bytes.data(), block->records + r * FM_RECORD_SIZE, FM_RECORD_SIZE);
+    return bank;
+}
+
+}  // namespace shared::card

@@ -1,0 +1,187 @@
+#pragma once
+// MidiPort: the program's MIDI interface, with its time-stamped input ring.
+//
+// Input. Every byte the device reads (on its reader thread, which does what the
+// card's interrupt handler did) is stamped with the song position and stored in
+// a ring of 250 four-byte entries:
+//
+//   byte 0     the MIDI byte received
+//   byte 1     tick (0..191) of the position when it arrived
+//   byte 2-3   beat of that position, signed 16-bit little-endian
+//
+// Active sensing (0xFE) never reaches the ring. The ring is a lock-free queue
+// for its one consumer (the timer task), which alone moves the read index; the
+// producers (the device's reader thread, the key script's @midi bytes, the
+// simulation on the timer thread) are serialised among themselves and alone
+// move the write index and raise the overflow flag. Each entry is one atomic
+// 32-bit word in the byte order above, so an entry is never seen half written.
+// Indices count bytes and wrap from 1000 to 0. When a write makes the write index catch up with the read
+// index, the ring holds 250 entries and the overflow flag is raised; from then
+// on input is dropped and consumers take nothing until the port is restarted
+// (the display task does that, see recover_overflow()). Bytes are stored as they
+// come, stray data and real-time bytes inside messages included: making sense of
+// them is the consumer's job.
+//
+// Output. out_message() keeps the running-status rule; out_byte() and
+// out_bytes() send raw bytes (sysex dumps) and forget the running status. All
+// output goes through one lock, so a message or a dump handed over in one call
+// is never split by another writer. A device that stays stuck fails the write
+// after a bounded wait (the device's rule); the port then raises a sticky
+// output failure the program shows once.
+//
+// Simulation (no card): output is dropped and the clock's tick routine makes
+// up input through simulate_play_tick() and simulate_idle_tick().
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/midi/midi_device.h"
+
+namespace shared::card {
+
+inline constexpr int RING_ENTRIES = 250;
+inline constexpr int RING_ENTRY_BYTES = 4;
+inline constexpr int RING_BYTES = RING_ENTRIES * RING_ENTRY_BYTES;  // 1000
+
+inline constexpr std::uint8_t ACTIVE_SENSING = 0xFE;
+inline constexpr std::uint8_t NO_DATA2 = 0xFF;  // out_message: a two-byte message
+
+// The simulated sysex stream runs while its counter is below this.
+inline constexpr std::uint32_t SIM_SYSEX_END = 30000;
+
+// A position as the ring stamps it. The beat is the wide song beat; the ring
+// keeps its low 16 bits, as the entry format says.
+struct Stamp {
+    std::int32_t beat = 0;
+    std::uint8_t tick = 0;
+};
+
+// Where the port reads the current position for a stamp: the song state's one
+// atomic word, read once per byte so a stamp is never torn.
+using StampSource = std::function<Stamp()>;
+
+// One ring entry as the consumer sees it.
+struct RingEntry {
+    std::uint8_t byte = 0;
+    std::uint8_t tick = 0;
+    std::int16_t beat = 0;
+};
+
+class MidiPort final : public platform::midi::InputSink {
+public:
+    // A port over `device`; a null device is a port in simulation.
+    explicit MidiPort(std::unique_ptr<platform::midi::MidiDevice> device = nullptr);
+    ~MidiPort() override;
+    MidiPort(const MidiPort&) = delete;
+    MidiPort& operator=(const MidiPort&) = delete;
+
+    // Set once at start-up, before port_start().
+    void set_stamp_source(StampSource source);
+
+    // True when no device stands behind the port (-x, nothing opened).
+    bool simulated() const { return device_ == nullptr; }
+    platform::midi::MidiDevice* device() const { return device_.get(); }
+
+    // Empties the ring (indices 0, overflow cleared) and starts input. In
+    // simulation it succeeds at once. False when the device's input cannot be
+    // started; the failure text is then device()->take_failure().
+    bool port_start();
+    // Stops input (the reader thread is gone when it returns). Device
+    // connections are kept, so port_start() after port_stop() is a restart.
+    void port_stop();
+
+    // --- output (timer thread; raw bytes also from the foreground) ---
+
+    // One raw byte; the running status is forgotten.
+    void out_byte(std::uint8_t byte);
+    // Raw bytes as one unit (a sysex dump or part of one); running status
+    // forgotten.
+    void out_bytes(const std::uint8_t* bytes, std::size_t count);
+    // A message with running status: the status byte is sent only when it
+    // differs from the last one sent; data2 == 0xFF means a two-byte message.
+    // MIDI 1.0 rules where the old port was silent: a real-time status
+    // (0xF8..0xFF) goes out alone and leaves the running status alone; a system
+    // common status (0xF0..0xF7) is always sent and cancels it.
+    void out_message(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+
+    // The running-status byte (0 = none).
+    std::uint8_t running_status() const { return running_status_; }
+
+    // Sticky: a write failed (stuck or lost device). take_output_failure() is
+    // true once per failure, so the program reports it once.
+    bool output_failed() const { return output_failed_.load(std::memory_order_acquire); }
+    bool take_output_failure();
+
+    // --- input ---
+
+    // The sink: the device's reader thread calls it for every byte; the key
+    // script's @midi bytes come in the same way.
+    void on_midi_byte(std::uint8_t byte) override;
+
+    // Consumer side (the timer task). Takes the entry at the read index; false
+    // when the ring is empty or has overflowed.
+    bool read(RingEntry& entry);
+    // True when an entry is waiting (and the ring has not overflowed).
+    bool has_input() const;
+
+    bool overflowed() const { return overflow_.load(std::memory_order_acquire); }
+    bool input_pending() const { return input_pending_.load(std::memory_order_acquire); }
+    // The engine clears it when it has emptied the ring.
+    void clear_input_pending() { input_pending_.store(false, std::memory_order_release); }
+
+    // Byte offsets 0..996 of the next entry to write and to read.
+    int write_index() const { return offset(write_index_.load(std::memory_order_acquire)); }
+    int read_index() const { return offset(read_index_.load(std::memory_order_acquire)); }
+
+    // --- simulation (timer thread, tick routine; only when simulated()) ---
+
+    // Play or record mode: the note pattern at ticks 16, 100 and 150.
+    void simulate_play_tick(Stamp position);
+    // Idle and disk modes: up to 10 bytes of the sysex stream.
+    void simulate_idle_tick();
+    // The sysex receiver starts waiting for a dump: the stream starts over.
+    void restart_simulated_sysex() { sim_sysex_.store(0, std::memory_order_release); }
+    // Disk mode: the stream ends.
+    void stop_simulated_sysex() { sim_sysex_.store(SIM_SYSEX_END, std::memory_order_release); }
+
+private:
+    // An index word: the byte offset in the low 16 bits, the restart generation
+    // above it, so a consumer caught in the middle of a read by a restart cannot
+    // move the new ring's read index.
+    static int offset(std::uint32_t index) { return static_cast<int>(index & 0xFFFF); }
+
+    void store(std::uint8_t byte, Stamp stamp);
+    bool write_unit(const std::uint8_t* bytes, std::size_t count);
+
+    std::unique_ptr<platform::midi::MidiDevice> device_;
+    StampSource stamp_source_;
+
+    std::array<std::atomic<std::uint32_t>, RING_ENTRIES> ring_{};
+    std::mutex input_mutex_;  // the producers, and the restart
+    std::atomic<std::uint32_t> write_index_{0};
+    std::atomic<std::uint32_t> read_index_{0};
+    std::atomic<bool> overflow_{false};
+    std::atomic<bool> input_pending_{false};
+
+    std::mutex output_mutex_;
+    std::uint8_t running_status_ = 0;  // guarded by output_mutex_
+    std::atomic<bool> output_failed_{false};
+    std::atomic<bool> output_failure_reported_{false};
+
+    std::atomic<std::uint32_t> sim_sysex_{SIM_SYSEX_END};
+};
+
+// What the display task does when it finds the ring overflowed (and no prompt
+// is open): restart the port and say whether that worked.
+enum class OverflowRecovery { none, reset, reset_failed };
+OverflowRecovery recover_overflow(MidiPort& port);
+// "KOLM midi buffer overflow: resetting..." / "KOLM midi buffer overflow: unable to reset."
+const char* overflow_message(OverflowRecovery result);
+
+}  // namespace shared::card

@@ -1,0 +1,141 @@
+#include "platform/clock/timer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace platform::clock {
+namespace {
+
+// Records what the timer called, as a string: 't' per tick, '|' per step.
+struct Trace : TickHandler {
+    std::string calls;
+    void tick() override { calls += 't'; }
+    void step() override { calls += '|'; }
+};
+
+TEST(ManualTimer, AWakeUpRunsItsDueTicksThenOneStep) {
+    ManualTimer timer;
+    Trace trace;
+    timer.fire();  // not started: nothing
+    EXPECT_EQ(trace.calls, "");
+    ASSERT_TRUE(timer.start(trace));
+    timer.fire();
+    timer.fire(3);
+    timer.fire(0);
+    EXPECT_EQ(trace.calls, "t|ttt||");
+    EXPECT_EQ(timer.wakeups(), 3u);
+}
+
+TEST(ManualTimer, ElapsedTimeFollowsTheDivisorOfEachTick) {
+    ManualTimer timer;
+    Trace trace;
+    timer.start(trace);
+    timer.set_divisor(1193);  // ~1 ms
+    timer.run(2);
+    timer.set_divisor(0);  // 65536: ~54.9 ms
+    timer.fire();
+    EXPECT_EQ(timer.elapsed_ns(), 2 * divisor_period_ns(1193) + divisor_period_ns(65536));
+    EXPECT_EQ(divisor_period_ns(0), divisor_period_ns(65536));
+    EXPECT_NEAR(static_cast<double>(divisor_period_ns(1560)), 1'307'428.0, 1.0);
+}
+
+TEST(ManualTimer, WaitForFiresUntilTheConditionHoldsAndGivesUpWhenStopped) {
+    ManualTimer timer;
+    Trace trace;
+    EXPECT_FALSE(timer.wait_for([] { return false; }));  // never started
+    timer.start(trace);
+    EXPECT_TRUE(timer.wait_for([&] { return trace.calls.size() >= 6; }));
+    EXPECT_EQ(trace.calls, "t|t|t|");
+    timer.stop();
+    EXPECT_FALSE(timer.wait_for([] { return false; }));
+}
+
+// Counts ticks and steps on the timer thread; can stall one step on request.
+struct Counter : TickHandler {
+    std::atomic<int> ticks{0};
+    std::atomic<int> steps{0};
+    std::atomic<int> stall_ms{0};
+    std::atomic<int> ticks_after_stall{-1};
+    void tick() override { ticks.fetch_add(1); }
+    void step() override {
+        steps.fetch_add(1);
+        if (int ms = stall_ms.exchange(0)) {
+            const int before = ticks.load();
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            ticks_after_stall.store(before);
+        }
+    }
+};
+
+TEST(ThreadTimer, TicksAtRoughlyTheDivisorRateAndStopsCleanly) {
+    auto timer = make_thread_timer();
+    Counter counter;
+    timer->set_divisor(1193);  // ~1000 Hz
+    ASSERT_TRUE(timer->start(counter));
+    EXPECT_TRUE(timer->running());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    timer->stop();
+    EXPECT_FALSE(timer->running());
+    const int ticks = counter.ticks.load();
+    // Absolute deadlines: late wake-ups make up their ticks, so the count
+    // follows real time even on a busy machine. A factor of 2 either way.
+    EXPECT_GT(ticks, 150);
+    EXPECT_LT(ticks, 600);
+    EXPECT_LE(counter.steps.load(), ticks);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(counter.ticks.load(), ticks) << "the handler ran after stop()";
+}
+
+TEST(ThreadTimer, ALateWakeUpRunsTheMissedTicksAndAStallReanchors) {
+    auto timer = make_thread_timer();
+    Counter counter;
+    timer->set_divisor(1193);
+    timer->start(counter);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    counter.stall_ms.store(30);  // short stall: caught up tick by tick
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    EXPECT_EQ(timer_stats(*timer).reanchors, 0u);
+    EXPECT_GT(timer_stats(*timer).late_ticks, 10u);
+
+    counter.stall_ms.store(250);  // a stall: one tick, then a fresh schedule
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const TimerStats stats = timer_stats(*timer);
+    timer->stop();
+    EXPECT_GE(stats.reanchors, 1u);
+}
+
+TEST(ThreadTimer, WaitForWakesAfterTimerWakeUpsAndReturnsWhenStopped) {
+    auto timer = make_thread_timer();
+    Counter counter;
+    timer->set_divisor(1193);
+    EXPECT_FALSE(timer->wait_for([] { return false; }));  // not running
+    timer->start(counter);
+    EXPECT_TRUE(timer->wait_for([&] { return counter.steps.load() >= 20; }));
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        timer->stop();
+    });
+    EXPECT_FALSE(timer->wait_for([] { return false; }));
+    stopper.join();
+}
+
+TEST(ThreadTimer, ADivisorChangeTakesEffectFromTheNextDeadline) {
+    auto timer = make_thread_timer();
+    Counter counter;
+    timer->set_divisor(0);  // 18.2 Hz
+    timer->start(counter);
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    const int slow = counter.ticks.load();
+    timer->set_divisor(1193);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    timer->stop();
+    EXPECT_LE(slow, 6);
+    EXPECT_GT(counter.ticks.load() - slow, 60);
+}
+
+}  // namespace
+}  // namespace platform::clock

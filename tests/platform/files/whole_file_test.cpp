@@ -1,0 +1,111 @@
+#include "platform/files/whole_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using platform::files::read_file;
+using platform::files::write_file_atomic;
+
+namespace {
+
+class WholeFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kolm-files-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  static std::vector<std::uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
+  std::string slurp(const std::string& p) {
+    std::vector<std::uint8_t> v;
+    EXPECT_EQ(read_file(p, v), 0) << p;
+    return {v.begin(), v.end()};
+  }
+  std::size_t entries() { return std::distance(fs::directory_iterator(dir), fs::directory_iterator()); }
+
+  std::string dir;
+};
+
+TEST_F(WholeFile, WritesNewFileAndReplacesOldOneLeavingNoTemporary) {
+  std::string p = dir + "/song.kol";
+  ASSERT_EQ(write_file_atomic(p, bytes("first")), 0);
+  EXPECT_EQ(slurp(p), "first");
+  ASSERT_EQ(write_file_atomic(p, bytes("second, longer")), 0);
+  EXPECT_EQ(slurp(p), "second, longer");
+  ASSERT_EQ(write_file_atomic(p, {}), 0);
+  EXPECT_EQ(slurp(p), "");
+  EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(WholeFile, KeepsPermissionBitsOfReplacedFile) {
+  std::string p = dir + "/a.mid";
+  ASSERT_EQ(write_file_atomic(p, bytes("x")), 0);
+  ASSERT_EQ(::chmod(p.c_str(), 0640), 0);
+  ASSERT_EQ(write_file_atomic(p, bytes("y")), 0);
+  struct stat st;
+  ASSERT_EQ(::stat(p.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(WholeFile, ReplacesTargetOfSymbolicLinkAndKeepsLink) {
+  fs::create_directory(dir + "/real");
+  std::string target = dir + "/real/song.kol";
+  std::string link = dir + "/link.kol";
+  ASSERT_EQ(write_file_atomic(target, bytes("old")), 0);
+  fs::create_symlink("real/song.kol", link);
+  ASSERT_EQ(write_file_atomic(link, bytes("new")), 0);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(slurp(target), "new");
+}
+
+TEST_F(WholeFile, FailedWriteLeavesPreviousFileAndNoTemporary) {
+  std::string p = dir + "/keep.kol";
+  ASSERT_EQ(write_file_atomic(p, bytes("precious")), 0);
+  // A directory in the way and a missing directory both fail cleanly.
+  fs::create_directory(dir + "/sub.kol");
+  EXPECT_EQ(write_file_atomic(dir + "/sub.kol", bytes("x")), EISDIR);
+  EXPECT_EQ(write_file_atomic(dir + "/missing/x.kol", bytes("x")), ENOENT);
+  EXPECT_EQ(slurp(p), "precious");
+  EXPECT_EQ(entries(), 2u);
+}
+
+TEST_F(WholeFile, WriteCutShortByFullDiskLeavesPreviousFile) {
+  std::string p = dir + "/song.kol";
+  ASSERT_EQ(write_file_atomic(p, bytes("precious")), 0);
+  // A file-size limit makes write() fail the way a full disk does.
+  struct rlimit old;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 1000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  int e = write_file_atomic(p, std::vector<std::uint8_t>(5000, 1));
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(e, EFBIG);
+  EXPECT_EQ(slurp(p), "precious");
+  EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(WholeFile, ReadRefusesDirectoriesMissingFilesAndOversizedFiles) {
+  std::vector<std::uint8_t> v{1, 2, 3};
+  EXPECT_EQ(read_file(dir, v), EISDIR);
+  EXPECT_EQ(read_file(dir + "/none", v), ENOENT);
+  ASSERT_EQ(write_file_atomic(dir + "/big", std::vector<std::uint8_t>(100, 7)), 0);
+  EXPECT_EQ(read_file(dir + "/big", v, 99), EFBIG);
+  EXPECT_TRUE(v.empty());
+  EXPECT_EQ(read_file(dir + "/big", v, 100), 0);
+  EXPECT_EQ(v.size(), 100u);
+}
+
+}  // namespace
