@@ -3,10 +3,13 @@
 // name of its own (pid and a counter), so parallel test processes never meet.
 // While it runs, JACK_DEFAULT_SERVER names it, so every client the code under
 // test opens lands on it. The server dies with the test process even when the
-// test crashes (PR_SET_PDEATHSIG), and stop() ends it with SIGTERM, then SIGKILL.
+// test crashes (PR_SET_PDEATHSIG sends it SIGKILL), and stop() ends it with
+// SIGTERM, then SIGKILL after five seconds.
 // Servers of parallel test processes take turns (a lock file held while one
 // runs): jackd servers of one user share one small shared-memory registry, and
 // several starting at once refuse each other's clients.
+//
+// KOLM_TEST_JACK_VERBOSE=1 keeps jackd's own output on the terminal.
 //
 // Use from a test folder (link PkgConfig::JACK, e.g. through kolm_platform_midi):
 //   #include "../../support/jack_server.h"

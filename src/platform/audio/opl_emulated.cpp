@@ -9,10 +9,15 @@ namespace platform::audio {
 
 void EmulatedChip::write(std::uint8_t reg, std::uint8_t value) {
     StampedWrite w{platform::clock::now_us(), reg, value};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        if (queue_.push(w)) return;
+    for (int attempt = 0; attempt < (stalled_ ? 1 : 100); ++attempt) {
+        if (queue_.push(w)) {
+            stalled_ = false;
+            return;
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+    // Waited once in vain: the audio thread is gone, so further writes do not wait.
+    stalled_ = true;
     dropped_.fetch_add(1, std::memory_order_relaxed);
 }
 

@@ -15,7 +15,8 @@ public:
     explicit EmulatedChip(WriteQueue& queue) : queue_(queue) {}
 
     // Stamps and queues. Should the audio thread stall until the ring is full,
-    // the writer waits up to 20 ms in short sleeps, then drops the write.
+    // the writer waits up to 20 ms in short sleeps, then drops the write (and
+    // drops without waiting until the queue takes writes again).
     void write(std::uint8_t reg, std::uint8_t value) override;
 
     // Writes dropped because the audio thread did not drain the queue.
@@ -24,6 +25,7 @@ public:
 private:
     WriteQueue& queue_;
     std::atomic<std::uint64_t> dropped_{0};
+    bool stalled_ = false;  // the writer's own
 };
 
 }  // namespace platform::audio

@@ -1,8 +1,29 @@
 // The manual timer: wake-ups on demand, on the caller's thread.
 
+#include "platform/clock/time_base.h"
 #include "platform/clock/timer.h"
 
 namespace platform::clock {
+
+namespace {
+std::atomic<const ManualTimer*> time_base_timer{nullptr};
+std::uint64_t manual_now_us() {
+    const ManualTimer* t = time_base_timer.load(std::memory_order_acquire);
+    return t ? static_cast<std::uint64_t>(t->elapsed_ns() / 1000) : 0;
+}
+}  // namespace
+
+ManualTimer::~ManualTimer() { use_as_time_base(false); }
+
+void ManualTimer::use_as_time_base(bool on) {
+    if (on) {
+        time_base_timer.store(this, std::memory_order_release);
+        set_time_source(&manual_now_us);
+    } else {
+        const ManualTimer* self = this;
+        if (time_base_timer.compare_exchange_strong(self, nullptr)) set_time_source(nullptr);
+    }
+}
 
 bool ManualTimer::start(TickHandler& handler) {
     handler_ = &handler;
@@ -14,7 +35,7 @@ void ManualTimer::stop() { handler_ = nullptr; }
 void ManualTimer::fire(int due) {
     if (handler_ == nullptr) return;
     for (int i = 0; i < due; ++i) {
-        elapsed_ns_ += divisor_period_ns(divisor());
+        elapsed_ns_.fetch_add(divisor_period_ns(divisor()), std::memory_order_acq_rel);
         handler_->tick();
     }
     // The handler may have stopped the timer from a hook; check again.

@@ -108,11 +108,17 @@ public:
     void run(int count);
 
     // Simulated time: the sum of the periods of the ticks fired so far.
-    std::int64_t elapsed_ns() const { return elapsed_ns_; }
+    std::int64_t elapsed_ns() const { return elapsed_ns_.load(std::memory_order_acquire); }
+
+    // Makes this timer's simulated time the suite's time base (now_us()), so
+    // the MIDI and OPL logs of a test carry deterministic times. Undone by the
+    // destructor or by another call with `on` false.
+    void use_as_time_base(bool on = true);
+    ~ManualTimer() override;
 
 private:
     TickHandler* handler_ = nullptr;
-    std::int64_t elapsed_ns_ = 0;
+    std::atomic<std::int64_t> elapsed_ns_{0};
 };
 
 }  // namespace platform::clock

@@ -66,7 +66,8 @@ public:
     //    (a FIFO or a pty nobody drains, a dead server) the write fails, the
     //    sticky failure flag is set and every later write returns false at once,
     //    without waiting, until start_input() clears it;
-    //  - returns true when the whole unit was handed on.
+    //  - returns true when the whole unit was handed on. A unit that failed may
+    //    have gone out in part, so the caller forgets its running status.
     virtual bool write(const std::uint8_t* bytes, std::size_t count) = 0;
 
     // Starts delivering input to `sink` (foreground, port start). A device

@@ -1,7 +1,7 @@
 // raw:PATH — the exact wire bytes on a byte-stream device: a raw MIDI device
-// (/dev/snd/midiC1D0), a pseudo-terminal or serial line (set to raw mode), a FIFO
-// (output only: reading it back would return our own bytes) or a regular file
-// (output only, a capture of the wire).
+// (/dev/snd/midiC1D0), a pseudo-terminal or serial line (set to raw mode), or a
+// FIFO (output only: reading it back would return our own bytes). A regular file
+// is refused: a mistyped name must not overwrite a song (log:PATH records).
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -98,7 +98,8 @@ std::unique_ptr<MidiDevice> open_raw_device(const std::string& path, std::string
         // Read-write so the open never waits for, nor fails without, a reader.
         fd = ::open(path.c_str(), O_RDWR | flags);
     } else if (S_ISREG(st.st_mode)) {
-        fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | flags);
+        error = path + " is a file, not a MIDI device (log:PATH writes a log)";
+        return nullptr;
     } else if (S_ISDIR(st.st_mode)) {
         errno = EISDIR;
     } else {

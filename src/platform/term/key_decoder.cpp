@@ -266,7 +266,8 @@ Step parse_sequence(std::string_view s, bool final, int extra_mods) {
     }
     while (i < s.size()) {
         unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x40 && c <= 0x7E) {
+        // rxvt ends its Shift forms with '$', an intermediate byte elsewhere.
+        if ((c >= 0x40 && c <= 0x7E) || (csi && c == '$')) {
             Params p = parse_params(s.substr(2, i - 2));
             return done(i + 1, csi ? csi_key(p, static_cast<char>(c), extra_mods)
                                    : ss3_key(p, static_cast<char>(c), extra_mods));

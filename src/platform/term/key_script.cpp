@@ -33,6 +33,13 @@ public:
         return false;
     }
     bool at_quote() const { return text_[at_] == '"'; }
+    // True when the word ahead is an even number of hex digits.
+    bool peek_hex() const {
+        std::size_t end = at_;
+        while (end < text_.size() && std::isxdigit(static_cast<unsigned char>(text_[end]))) ++end;
+        bool word_ends = end == text_.size() || std::isspace(static_cast<unsigned char>(text_[end]));
+        return end > at_ && word_ends && (end - at_) % 2 == 0;
+    }
     // True when the next token starts on the current line.
     bool more_on_line() {
         while (at_ < text_.size() && text_[at_] != '\n' &&
@@ -156,10 +163,9 @@ bool parse_key_script(std::string_view text, std::vector<ScriptItem>& items, Scr
                 }
             } else if (t == "@midi") {
                 item.kind = ScriptItem::Kind::midi;
-                while (lex.more_on_line()) {
-                    arg = lex.word();
-                    if (!parse_hex(arg, item.bytes)) return fail("bad hex \"" + std::string(arg) + "\"");
-                }
+                while (lex.more_on_line() && lex.peek_hex()) parse_hex(lex.word(), item.bytes);
+                if (lex.more_on_line() && item.bytes.empty())
+                    return fail("bad hex \"" + std::string(lex.word()) + "\"");
                 if (item.bytes.empty()) return fail("@midi needs bytes");
             } else {
                 return fail("unknown directive \"" + std::string(t) + "\"");

@@ -11,7 +11,8 @@
 //   @idle                       hold until the program waits for a key with no pass running
 //   @snap NAME                  dump the screen as NAME.txt/NAME.attr (implies @idle)
 //   @save NAME                  write the song in memory as NAME.kol (implies @idle)
-//   @midi HEX...                bytes arriving on the MIDI input ("90 3C 64" or "903C64")
+//   @midi HEX...                bytes arriving on the MIDI input: the hex words that
+//                               follow on its line ("90 3C 64" or "903C64")
 //   # ...                       a comment up to the end of the line
 // NAME is a plain file name (letters, digits, '.', '_', '-'; no leading '.').
 

@@ -96,8 +96,10 @@ void Playback::step() {
 
 void Playback::take_input() {
     if (!input_.overflowed()) {
+        // At most one ring's worth per round: the reader refills it meanwhile.
         InputEntry e;
-        while (!live_.zap_raised() && input_.take(e)) live_.take_in_pass(e, recorder_);
+        for (int n = 0; n < INPUT_ROUND && !live_.zap_raised() && input_.take(e); ++n)
+            live_.take_in_pass(e, recorder_);
     }
     input_.clear_pending();
 }

@@ -34,6 +34,7 @@ namespace seq::engine {
 inline constexpr int VISIT_BUDGET = 10;   // cell visits per tick
 inline constexpr int PARK_AHEAD = 4;      // beats an entry may read ahead
 inline constexpr int INPUT_RELOOPS = 4;   // extra input rounds per tick under a flood
+inline constexpr int INPUT_ROUND = 250;   // entries per input round: one ring's worth
 
 class Playback final : public frame::TimerTask {
 public:

@@ -47,6 +47,12 @@ void dump_config(const shared::config::ConfigBlock& config, const std::string& p
             static_cast<std::streamsize>(config.bytes().size()));
 }
 
+StartResult out_of_memory(Startup& s) {
+    s.song.pool.pool_destroy();
+    print(s.out, "Not enough memory left...\n");
+    return StartResult::stopped_failed;
+}
+
 }  // namespace
 
 std::string read_current_dir() {
@@ -83,10 +89,10 @@ StartResult start_up(Startup& s, const Environment& env, const CurrentDirReader&
     s.config.set_AUTO(autos);
     if (env.config_dump) dump_config(s.config, *env.config_dump);
 
-    // 2.
+    // 2. Seeded runs repeat exactly.
     s.random.seed(env.seed ? *env.seed : time_of_day_seed());
 
-    // 3.
+    // 3. The start directory; the music and sysex directories default to it.
     s.start_dir = current_dir();
     if (s.start_dir.empty()) {
         print(s.out, "Unable to get initial path...\n");
@@ -101,7 +107,7 @@ StartResult start_up(Startup& s, const Environment& env, const CurrentDirReader&
         return StartResult::stopped_ok;
     }
 
-    // 5.
+    // 5. Paths are kept whole; relative ones are taken from the start directory.
     if (env.music_dir) s.music_dir = absolute_from(s.start_dir, *env.music_dir);
     if (env.sysex_dir) s.sysex_dir = absolute_from(s.start_dir, *env.sysex_dir);
     if (env.help_file) s.help_file = absolute_from(s.start_dir, *env.help_file);
@@ -112,23 +118,21 @@ StartResult start_up(Startup& s, const Environment& env, const CurrentDirReader&
     // 7. The pool is sized from a fixed song-memory figure, not from what the
     // system has: the song must behave the same on every machine.
     s.free_bytes = env.pool_bytes ? *env.pool_bytes : seq::song::DEFAULT_FREE_BYTES;
-    if (!s.song.pool.pool_create(s.free_bytes) || !s.song.init_slots()) {
-        s.song.pool.pool_destroy();
-        print(s.out, "Not enough memory left...\n");
-        return StartResult::stopped_failed;
-    }
+    if (!s.song.pool.pool_create(s.free_bytes)) return out_of_memory(s);
     s.stack_bytes = s.free_bytes -
                     static_cast<std::uint64_t>(s.song.pool.block_count()) * seq::song::POOL_BYTES_PER_BLOCK;
 
-    // 8.
+    // 8. The key wait lets the user read the block before the screen comes.
     if (s.option_given('i')) {
         print(s.out, information_block(s));
         if (s.wait_key) s.wait_key();
     }
 
-    // 9. The slots were made fresh with the pool; the song state starts with
-    // no jokers and no solo track. The engine's note tables and the Event
-    // view's controller memory start empty when bring-up creates them.
+    // 9. The slots; the song state starts with no jokers and no solo track,
+    // and the engine's note tables and the Event view's controller memory
+    // start empty when bring-up creates them. The clipboard's one block
+    // always fits in a pool that could be created.
+    if (!s.song.init_slots()) return out_of_memory(s);
     return StartResult::run;
 }
 

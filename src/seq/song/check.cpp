@@ -18,6 +18,8 @@ std::string check_track(const Song& song, int slot, bool inside_edit) {
     if (!is_slot(slot)) return "no such slot " + std::to_string(slot);
     const TrackHeader& h = song.slots[slot];
     const std::string name = "slot " + std::to_string(slot) + ": ";
+    if (slot == SLOT_CLIPBOARD_HEADER)  // a header copy: counts without cells of its own
+        return song.pool.has_run(slot) || h.events ? name + "the header copy owns cells" : "";
     if (!h.events) {
         if (song.pool.has_run(slot)) return name + "owns a run but has no cell address";
         if (h.cells != 0 || h.beats != 0)

@@ -13,8 +13,8 @@ class Song;
 // events within the run, ticks 0..191, no VOID_MARK,
 // event ticks ascending within a beat, every status byte with its top
 // bit set (VOID_MARK cells and cleared top bits are allowed inside_edit).
-// A slot without cells must have
-// cells == 0 and beats == 0.
+// A slot without cells must have cells == 0 and beats == 0; the header
+// copy (slot 44) only must own no cells; text slots only must fit their run.
 std::string check_track(const Song& song, int slot, bool inside_edit = false);
 
 // A slot's cell list as one line of text, for tests and diffs:

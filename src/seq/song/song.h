@@ -170,9 +170,10 @@ public:
     }
     // Shared song length rule for one header (0 if it does not count).
     static std::int32_t track_play_length(const TrackHeader& h);
-
-private:
-    // Resizes the run so it fits `cells` cells (alloc if none). No cell moves.
+    // Gives the slot exactly the blocks `cells` cells need (allocating a run
+    // if it has none); the slot's own cells stay where they are, runs above
+    // may move. False (nothing changed) when the pool has no room or more
+    // than 128 blocks would be needed. `cells` itself is not changed.
     bool fit_run(int slot, int cells);
 };
 

@@ -1,5 +1,7 @@
 #include "platform/clock/timer.h"
 
+#include "platform/clock/time_base.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -41,6 +43,22 @@ TEST(ManualTimer, ElapsedTimeFollowsTheDivisorOfEachTick) {
     EXPECT_EQ(timer.elapsed_ns(), 2 * divisor_period_ns(1193) + divisor_period_ns(65536));
     EXPECT_EQ(divisor_period_ns(0), divisor_period_ns(65536));
     EXPECT_NEAR(static_cast<double>(divisor_period_ns(1560)), 1'307'428.0, 1.0);
+}
+
+TEST(ManualTimer, CanDriveTheSuitesTimeBase) {
+    {
+        ManualTimer timer;
+        Trace trace;
+        timer.start(trace);
+        timer.use_as_time_base();
+        timer.set_divisor(1193182 / 1000);  // 1 ms less a fraction
+        timer.run(1000);
+        EXPECT_EQ(now_us(), static_cast<std::uint64_t>(timer.elapsed_ns() / 1000));
+        EXPECT_NEAR(static_cast<double>(now_us()), 1'000'000.0, 1000.0);
+    }
+    const std::uint64_t a = now_us();  // the steady clock again
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_GT(now_us(), a);
 }
 
 TEST(ManualTimer, WaitForFiresUntilTheConditionHoldsAndGivesUpWhenStopped) {

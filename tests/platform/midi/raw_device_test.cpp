@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -200,8 +201,11 @@ TEST_F(FifoDir, OpenErrorsNameThePath) {
         std::string spec;
         std::string in_error;
     };
+    const auto song = dir_ / "song.kol";
+    { std::ofstream(song) << "KOLM"; }
     const Case cases[] = {
         {"raw:" + (dir_ / "absent").string(), "absent"},
+        {"raw:" + song.string(), "not a MIDI device"},
         {"raw:" + dir_.string(), "directory"},
         {"raw:", "needs a path"},
     };
@@ -210,6 +214,7 @@ TEST_F(FifoDir, OpenErrorsNameThePath) {
         EXPECT_EQ(open_midi_device(c.spec, error), nullptr) << c.spec;
         EXPECT_NE(error.find(c.in_error), std::string::npos) << c.spec << " gave: " << error;
     }
+    EXPECT_EQ(std::filesystem::file_size(song), 4u) << "a refused file was touched";
 }
 
 TEST(RawDevice, ClosedFarEndEndsTheReaderWithoutSpinning) {

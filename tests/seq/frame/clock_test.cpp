@@ -258,9 +258,8 @@ TEST_F(ClockFixture, WaitForTimerSeesTheTasksAcknowledgement) {
 TEST(ClockThread, RunsOnTheRealTimerAndStopsCleanly) {
     auto timer = platform::clock::make_thread_timer();
     song::SongState state;
-    RecordingHooks hooks;
+    ClockHooks hooks;  // defaults: the recording ones are not for two threads
     Clock clock(*timer, state, hooks);
-    std::vector<std::string> log;
     struct Engine : TimerTask {
         Clock* clock = nullptr;
         std::atomic<int> steps{0};

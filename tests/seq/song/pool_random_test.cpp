@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,6 +32,10 @@ void fill(std::mt19937& rng, EventCell* at, std::vector<EventCell>& model, std::
     for (std::size_t i = from; i < model.size(); ++i) at[i] = model[i] = random_cell(rng);
 }
 
+bool same(const std::vector<EventCell>& want, const EventCell* got) {
+    return std::memcmp(want.data(), got, want.size() * sizeof(EventCell)) == 0;
+}
+
 std::string verify(const BlockPool& pool, const SlotTable& slots, const Model& m) {
     std::vector<std::pair<int, int>> spans;  // (first, slot)
     for (int s = 0; s < SLOT_COUNT; ++s) {
@@ -44,7 +49,7 @@ std::string verify(const BlockPool& pool, const SlotTable& slots, const Model& m
         const RunEntry& r = pool.run(s);
         if (r.count * std::size_t(BLOCK_CELLS) != want.size()) return "slot " + std::to_string(s) + " run size";
         if (slots[s].events != pool.block_address(r.first)) return "slot " + std::to_string(s) + " stale address";
-        if (!std::equal(want.begin(), want.end(), slots[s].events))
+        if (!same(want, slots[s].events))
             return "slot " + std::to_string(s) + " cells changed";
         spans.push_back({r.first, s});
     }
@@ -59,7 +64,7 @@ std::string verify(const BlockPool& pool, const SlotTable& slots, const Model& m
     for (const auto& b : m.top) {
         top -= int(b.data.size() / BLOCK_CELLS);
         if (b.address != pool.block_address(top)) return "top buffer address";
-        if (!std::equal(b.data.begin(), b.data.end(), b.address)) return "top buffer data changed";
+        if (!same(b.data, b.address)) return "top buffer data changed";
     }
     if (top != pool.top()) return "top=" + std::to_string(pool.top()) + " expected " + std::to_string(top);
     if (pool.used() > pool.top()) return "used above top";

@@ -62,7 +62,7 @@ TEST_F(Slots, InsertAndDeleteMoveRecordsAndRunsButNoCells) {
     fill_track(song, 1, 3, {{0, 1, 0x90, 2, 1}});
     std::strcpy(song.slots[1].name, "bass");
     EventCell* cells1 = song.slots[1].events;
-    const std::string d0 = dump(0), d1 = dump(1);
+    const std::string d1 = dump(1);
 
     ASSERT_TRUE(song.insert_track_slot(1));
     EXPECT_EQ(song.slots[1].events, nullptr);
@@ -82,7 +82,6 @@ TEST_F(Slots, InsertAndDeleteMoveRecordsAndRunsButNoCells) {
     EXPECT_EQ(song.slots[39].track_flags, TF_ANY_CHANNEL);
     EXPECT_FALSE(song.pool.has_run(39));
     for (int s = 0; s < SLOT_COUNT; ++s) EXPECT_EQ(check_track(song, s), "") << s;
-    (void)d0;
 
     ASSERT_TRUE(song.create_track(0, 39));
     EXPECT_FALSE(song.insert_track_slot(0));  // slot 39 holds data

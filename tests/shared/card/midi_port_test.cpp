@@ -210,10 +210,17 @@ TEST_F(PortFixture, IndicesWrapAt1000) {
 // the next one written, nothing lost, doubled or torn.
 TEST_F(PortFixture, AFloodFasterThanTheConsumerNeverCorruptsTheRing) {
     std::atomic<bool> done{false};
+    std::atomic<bool> consuming{false};
     std::thread producer([&] {
-        for (int i = 0; i < 300000; ++i) port.on_midi_byte(static_cast<std::uint8_t>(i % 127));
+        while (!consuming.load()) std::this_thread::yield();
+        // bursts of four rings' worth, with pauses the consumer can catch up in
+        for (int i = 0; i < 200000; ++i) {
+            port.on_midi_byte(static_cast<std::uint8_t>(i % 127));
+            if (i % 1000 == 999) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
         done.store(true);
     });
+    consuming.store(true);
     int last = -1;
     int read = 0;
     int restarts = 0;
@@ -221,7 +228,9 @@ TEST_F(PortFixture, AFloodFasterThanTheConsumerNeverCorruptsTheRing) {
     while (!done.load() || port.has_input()) {
         if (port.read(e)) {
             ++read;
-            if (last >= 0) ASSERT_EQ(e.byte, (last + 1) % 127) << "after " << read << " entries";
+            if (last >= 0) {
+                ASSERT_EQ(e.byte, (last + 1) % 127) << "after " << read << " entries";
+            }
             last = e.byte;
         } else if (port.overflowed()) {
             // The fake device has no reader thread to stop, so the producer

@@ -1,0 +1,280 @@
+// koldump: prints a song file or MIDI file as text or JSON, or converts it.
+//
+// The file goes through the same loader and writer the sequencer uses, so
+// what koldump shows is what kol would hold in memory.
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "seq/files/song_loader.h"
+#include "seq/files/text_slot.h"
+#include "seq/song/song.h"
+#include "shared/config/config_defaults.h"
+
+namespace {
+
+using namespace seq::song;
+using seq::files::LoadResult;
+
+const char* USAGE =
+    "usage: koldump [--json] FILE\n"
+    "       koldump --save OUT [--format0] FILE\n"
+    "\n"
+    "Loads FILE (a song file or a Standard MIDI File) as kol does and prints it.\n"
+    "  --json        one JSON object: format, version, tempo, beats_per_measure,\n"
+    "                unzoom, save_format, jokers, macros, notes, sysex, and the\n"
+    "                tracks with every saved setting and their cell lists\n"
+    "  --save OUT    write the song to OUT: a MIDI file of format 1 when OUT ends\n"
+    "                in .mid, otherwise a song file\n"
+    "  --format0     with --save to a .mid file: MIDI file format 0\n"
+    "  -h, --help    this text\n"
+    "A file that cannot be loaded prints the loader's message on standard error\n"
+    "and ends with exit status 1; bad arguments end with 2.\n";
+
+std::vector<std::string_view> lines_of(std::string_view text) {
+    std::vector<std::string_view> out;
+    while (!text.empty()) {
+        std::size_t lf = text.find('\n');
+        out.push_back(text.substr(0, lf));
+        if (lf == std::string_view::npos) break;
+        text.remove_prefix(lf + 1);
+    }
+    return out;
+}
+
+// JSON string: control characters escaped, bytes above 127 taken as Latin-1
+// so that any byte a file holds gives valid, stable output.
+void json_string(std::string& out, std::string_view s) {
+    out += '"';
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c < 0x20 || c >= 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += '"';
+}
+
+void json_number(std::string& out, const char* key, long value, bool comma = true) {
+    out += '"';
+    out += key;
+    out += "\":";
+    out += std::to_string(value);
+    if (comma) out += ',';
+}
+
+std::string track_name(const TrackHeader& h) { return std::string(h.name, strnlen(h.name, NAME_SIZE - 1)); }
+
+std::string to_json(const Song& song, const shared::config::ConfigBlock& config, const LoadResult& r) {
+    std::string o = "{";
+    o += "\"format\":";
+    o += r.type == SAVE_NATIVE ? "\"kolm\"," : "\"midi\",";
+    if (r.type == SAVE_NATIVE) json_number(o, "version", r.version);
+    json_number(o, "tempo", song.state.current_tempo.load());
+    json_number(o, "beats_per_measure", song.state.beats_per_measure);
+    json_number(o, "unzoom", song.state.unzoom);
+    json_number(o, "save_format", r.type);
+    o += "\"jokers\":[";
+    for (int i = 0; i < song.state.jokers.size(); ++i) o += (i ? "," : "") + std::to_string(song.state.jokers[i]);
+    o += "],\"macros\":[";
+    for (int k = 0; k < shared::config::MACRO_COUNT; ++k) {
+        o += k ? ",[" : "[";
+        std::vector<std::int16_t> keys = config.MACRO(k);
+        for (std::size_t i = 0; i < keys.size(); ++i) o += (i ? "," : "") + std::to_string(keys[i]);
+        o += "]";
+    }
+    o += "],\"notes\":";
+    json_string(o, seq::files::slot_text(song, SLOT_NOTES));
+    o += ",\"sysex\":[";
+    bool first = true;
+    for (std::string_view line : lines_of(seq::files::slot_text(song, SLOT_SYSEX_LIST))) {
+        if (!first) o += ',';
+        first = false;
+        json_string(o, line);
+    }
+    o += "],\"tracks\":[";
+    first = true;
+    for (int s = 0; s < TRACK_COUNT; ++s) {
+        const TrackHeader& h = song.slots[s];
+        if (!h.holds_data()) continue;
+        o += first ? "{" : ",{";
+        first = false;
+        json_number(o, "slot", s);
+        json_number(o, "port", h.port);
+        json_number(o, "track_flags", h.track_flags);
+        json_number(o, "beats", h.beats);
+        json_number(o, "delay", h.delay);
+        json_number(o, "velocity_transpose", h.velocity_transpose);
+        json_number(o, "key_transpose", h.key_transpose);
+        json_number(o, "loops", h.loops);
+        json_number(o, "filters", h.filters);
+        json_number(o, "initial_bank", h.initial_bank);
+        json_number(o, "initial_patch", h.initial_patch);
+        json_number(o, "initial_volume", h.initial_volume);
+        json_number(o, "initial_balance", h.initial_balance);
+        json_number(o, "looping_beat", h.looping_beat);
+        o += "\"name\":";
+        json_string(o, track_name(h));
+        o += ',';
+        json_number(o, "cells", h.cells);
+        json_number(o, "unit_flags", h.unit_flags);
+        json_number(o, "increment_divisor", h.increment_divisor);
+        o += "\"cell_list\":[";
+        for (int i = 0; i < h.cells && h.events; ++i) {
+            const EventCell& c = h.events[i];
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%s[%d,%d,%d,%d]", i ? "," : "", c.tick, c.status, c.data1, c.data2);
+            o += buf;
+        }
+        o += "]}";
+    }
+    o += "]}\n";
+    return o;
+}
+
+const char* kind_of(const EventCell& c) {
+    switch (c.status & 0xF0) {
+    case NOTE_OFF: return "note off";
+    case NOTE_ON: return "note on";
+    case POLY_AFTERTOUCH: return "poly aftertouch";
+    case CONTROL_CHANGE: return "control";
+    case PROGRAM_CHANGE: return "program";
+    case CHANNEL_AFTERTOUCH: return "aftertouch";
+    case PITCH_BENDER: return "bender";
+    default: return "tempo";
+    }
+}
+
+void print_text(const Song& song, const shared::config::ConfigBlock& config, const LoadResult& r,
+                const std::string& path) {
+    if (r.type == SAVE_NATIVE)
+        std::printf("%s: kolm song file, version %d\n", path.c_str(), r.version);
+    else
+        std::printf("%s: midi file, format %d\n", path.c_str(), r.type == SAVE_SMF0 ? 0 : 1);
+    std::printf("tempo %d, %d/4, unzoom %d\n", song.state.current_tempo.load(), song.state.beats_per_measure,
+                song.state.unzoom);
+    if (!song.state.jokers.empty()) {
+        std::printf("jokers:");
+        for (int i = 0; i < song.state.jokers.size(); ++i)
+            std::printf(" %c=%d", 'A' + i, song.state.jokers[i]);
+        std::printf("\n");
+    }
+    for (int k = 0; k < shared::config::MACRO_COUNT; ++k) {
+        std::vector<std::int16_t> keys = config.MACRO(k);
+        if (keys.empty()) continue;
+        std::printf("macro %d:", k);
+        for (std::int16_t key : keys) std::printf(" %d", key);
+        std::printf("\n");
+    }
+    for (auto [slot, title] : {std::pair{SLOT_NOTES, "notes"}, std::pair{SLOT_SYSEX_LIST, "sysex"}}) {
+        std::vector<std::string_view> lines = lines_of(seq::files::slot_text(song, slot));
+        if (lines.empty()) continue;
+        std::printf("%s:\n", title);
+        for (std::string_view line : lines) std::printf("  %.*s\n", static_cast<int>(line.size()), line.data());
+    }
+    for (int s = 0; s < TRACK_COUNT; ++s) {
+        const TrackHeader& h = song.slots[s];
+        if (!h.holds_data()) continue;
+        std::printf("\ntrack %d \"%s\": channel %d%s%s%s, %d beats, %d cells\n", s, track_name(h).c_str(),
+                    shown_channel(h), h.is_muted() ? ", muted" : "", h.is_archived() ? ", archived" : "",
+                    h.port == PORT_FM ? ", FM" : "", h.beats, h.cells);
+        std::printf("  delay %d, transpose key %d velocity %d, loops %s%d from beat %d, filters 0x%02x\n", h.delay,
+                    h.key_transpose, h.velocity_transpose, h.looping_on() ? "" : "off ", h.loop_count(),
+                    h.looping_beat, h.filters);
+        std::printf("  initial bank %d, patch %d, volume %d, balance %d\n", h.initial_bank, h.initial_patch,
+                    h.initial_volume, h.initial_balance);
+        int beat = -1;
+        for (int i = 0; i < h.cells && h.events; ++i) {
+            const EventCell& c = h.events[i];
+            if (c.is_beat_mark()) {
+                beat = c.beat_number();
+                continue;
+            }
+            if (!c.is_event()) continue;
+            std::printf("  %5d:%03d  %02X %02X %02X  %s\n", beat, c.tick, c.status, c.data1, c.data2, kind_of(c));
+        }
+    }
+}
+
+bool ends_with_mid(const std::string& path) {
+    for (const char* ext : {".mid", ".midi"}) {
+        std::size_t n = std::strlen(ext);
+        if (path.size() < n) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < n; ++i)
+            if (std::tolower(static_cast<unsigned char>(path[path.size() - n + i])) != ext[i]) same = false;
+        if (same) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool json = false, format0 = false;
+    std::string save, file;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "-h" || a == "--help") {
+            std::fputs(USAGE, stdout);
+            return 0;
+        } else if (a == "--json") {
+            json = true;
+        } else if (a == "--format0") {
+            format0 = true;
+        } else if (a == "--save" && i + 1 < argc) {
+            save = argv[++i];
+        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+            std::fprintf(stderr, "koldump: unknown option %s\n%s", a.c_str(), USAGE);
+            return 2;
+        } else if (file.empty()) {
+            file = a;
+        } else {
+            std::fputs(USAGE, stderr);
+            return 2;
+        }
+    }
+    if (file.empty()) {
+        std::fputs(USAGE, stderr);
+        return 2;
+    }
+
+    auto song = std::make_unique<Song>();
+    if (!song->pool.pool_create(DEFAULT_FREE_BYTES) || !song->init_slots()) {
+        std::fputs("koldump: Not enough memory left...\n", stderr);
+        return 1;
+    }
+    shared::config::ConfigBlock config = shared::config::shipped_config();
+    const char* music = std::getenv("MUSICDIR");
+    LoadResult r = seq::files::load_song(music ? music : "", file, false, *song, config);
+    if (!r.ok()) {
+        std::fprintf(stderr, "koldump: %s: %s\n", file.c_str(), seq::files::load_message(r.status));
+        return 1;
+    }
+    if (!save.empty()) {
+        std::uint8_t type = ends_with_mid(save) ? (format0 ? SAVE_SMF0 : SAVE_SMF1) : SAVE_NATIVE;
+        if (!seq::files::save_song(save, type, *song, config, false)) {
+            std::fprintf(stderr, "koldump: %s: %s\n", save.c_str(), seq::files::SAVING_ERROR);
+            return 1;
+        }
+        return 0;
+    }
+    if (json)
+        std::fputs(to_json(*song, config, r).c_str(), stdout);
+    else
+        print_text(*song, config, r, r.path);
+    return 0;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// An audio output that pulls blocks from an OplRenderer on a thread of its own
+// (ALSA, WAV) or of the sound server (JACK). Internal to the audio system.
+//
+// Timing contract, the same for every sink: a block is rendered only once the
+// moment at its end has passed (plus SAFETY_US), so every write stamped inside
+// it has reached the queue; the delay from a write to its sound is then one
+// block plus the sink's buffer, the same for every write.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/audio/opl_renderer.h"
+
+namespace platform::audio {
+
+inline constexpr std::uint64_t SAFETY_US = 500;  // time for a stamped write to reach the queue
+
+class AudioSink {
+public:
+    virtual ~AudioSink() = default;
+    virtual int rate() const = 0;
+    // Starts pulling from renderer (which outlives the sink's running). "" or the error.
+    virtual std::string start(OplRenderer& renderer) = 0;
+    // Stops and joins; what was rendered is out (a WAV file is complete).
+    virtual void stop() = 0;
+    // Write-to-sound delay from the negotiated buffer settings, in milliseconds.
+    virtual double latency_ms() const = 0;
+};
+
+// Each opens its device or file; null with error set when that fails.
+std::unique_ptr<AudioSink> open_alsa_sink(const std::string& pcm, std::string& error);
+std::unique_ptr<AudioSink> open_jack_sink(std::string& error);
+std::unique_ptr<AudioSink> open_wav_sink(const std::string& path, std::string& error);
+
+// Sleeps until the time base reaches t_us (returns at once if it has).
+void sleep_until_us(std::uint64_t t_us);
+// Asks for real-time scheduling of the calling thread; quietly keeps the normal one.
+void raise_audio_priority();
+
+}  // namespace platform::audio

@@ -1,0 +1,141 @@
+// ALSA playback: blocking writes of small periods on the audio thread.
+#include <alsa/asoundlib.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "platform/audio/audio_sink.h"
+#include "platform/clock/time_base.h"
+
+namespace platform::audio {
+namespace {
+
+constexpr unsigned WANT_RATE = 48000;
+constexpr snd_pcm_uframes_t WANT_PERIOD = 128;  // 2.7 ms
+constexpr unsigned WANT_PERIODS = 3;
+constexpr snd_pcm_uframes_t PREFILL_PERIODS = 2;
+
+// ALSA's library prints its complaints to stderr, under the full-screen display;
+// the caller shows the one error we return instead.
+void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
+
+class AlsaSink final : public AudioSink {
+public:
+    ~AlsaSink() override {
+        stop();
+        if (pcm_) snd_pcm_close(pcm_);
+    }
+
+    std::string open(const std::string& name) {
+        snd_lib_error_set_handler(&quiet_alsa);
+        int err = snd_pcm_open(&pcm_, name.c_str(), SND_PCM_STREAM_PLAYBACK, 0);
+        if (err < 0) {
+            pcm_ = nullptr;
+            return "Cannot open ALSA audio device \"" + name + "\": " + snd_strerror(err);
+        }
+        snd_pcm_hw_params_t* hw;
+        snd_pcm_hw_params_alloca(&hw);
+        snd_pcm_hw_params_any(pcm_, hw);
+        unsigned rate = WANT_RATE;
+        snd_pcm_uframes_t period = WANT_PERIOD, buffer = WANT_PERIOD * WANT_PERIODS;
+        if ((err = snd_pcm_hw_params_set_access(pcm_, hw, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0 ||
+            (err = snd_pcm_hw_params_set_format(pcm_, hw, SND_PCM_FORMAT_S16)) < 0 ||
+            (err = snd_pcm_hw_params_set_channels(pcm_, hw, 2)) < 0 ||
+            (err = snd_pcm_hw_params_set_rate_near(pcm_, hw, &rate, nullptr)) < 0 ||
+            (err = snd_pcm_hw_params_set_period_size_near(pcm_, hw, &period, nullptr)) < 0 ||
+            (err = snd_pcm_hw_params_set_buffer_size_near(pcm_, hw, &buffer)) < 0 ||
+            (err = snd_pcm_hw_params(pcm_, hw)) < 0)
+            return "Cannot set up ALSA audio device \"" + name + "\": " + snd_strerror(err);
+        snd_pcm_hw_params_get_period_size(hw, &period, nullptr);
+        snd_pcm_hw_params_get_buffer_size(hw, &buffer);
+        rate_ = static_cast<int>(rate);
+        period_ = period;
+        buffer_ = buffer;
+        snd_pcm_sw_params_t* sw;
+        snd_pcm_sw_params_alloca(&sw);
+        snd_pcm_sw_params_current(pcm_, sw);
+        snd_pcm_sw_params_set_start_threshold(pcm_, sw, prefill());
+        snd_pcm_sw_params(pcm_, sw);
+        return {};
+    }
+
+    int rate() const override { return rate_; }
+
+    std::string start(OplRenderer& renderer) override {
+        running_ = true;
+        thread_ = std::thread([this, &renderer] { run(renderer); });
+        return {};
+    }
+
+    void stop() override {
+        running_ = false;
+        if (thread_.joinable()) thread_.join();
+    }
+
+    double latency_ms() const override {
+        return 1000.0 * static_cast<double>(period_ + prefill()) / rate_ + SAFETY_US / 1000.0;
+    }
+
+private:
+    snd_pcm_uframes_t prefill() const { return std::min(buffer_, period_ * PREFILL_PERIODS); }
+
+    // Silence ahead of the first block, so the device never waits for us.
+    bool write_silence() {
+        std::vector<std::int16_t> zero(2 * prefill(), 0);
+        return write_frames(zero.data(), prefill());
+    }
+
+    bool write_frames(const std::int16_t* data, snd_pcm_uframes_t n) {
+        while (n > 0) {
+            snd_pcm_sframes_t done = snd_pcm_writei(pcm_, data, n);
+            if (done == -EAGAIN) continue;
+            if (done < 0) {
+                // An underrun (or a suspend) is mended by restarting with fresh silence.
+                if (snd_pcm_recover(pcm_, static_cast<int>(done), 1) < 0) return false;
+                std::vector<std::int16_t> zero(2 * prefill(), 0);
+                snd_pcm_writei(pcm_, zero.data(), prefill());
+                continue;
+            }
+            data += 2 * done;
+            n -= static_cast<snd_pcm_uframes_t>(done);
+        }
+        return true;
+    }
+
+    void run(OplRenderer& renderer) {
+        raise_audio_priority();
+        std::vector<std::int16_t> block(2 * period_);
+        const std::uint64_t period_us = period_ * 1000000 / static_cast<std::uint64_t>(rate_);
+        renderer.anchor(platform::clock::now_us());
+        if (!write_silence()) return;
+        while (running_) {
+            sleep_until_us(renderer.time_of_frame(renderer.frames() + period_) + SAFETY_US);
+            renderer.render(block.data(), period_);
+            if (!write_frames(block.data(), period_)) return;  // the device is gone: sound stops, the program goes on
+            // The device's clock runs a little faster than ours: give it a period more.
+            snd_pcm_sframes_t delay = 0;
+            if (snd_pcm_delay(pcm_, &delay) == 0 && delay < static_cast<snd_pcm_sframes_t>(period_))
+                renderer.reanchor(renderer.time_of_frame(renderer.frames() + period_) - period_us, period_);
+        }
+        snd_pcm_drain(pcm_);
+    }
+
+    snd_pcm_t* pcm_ = nullptr;
+    int rate_ = static_cast<int>(WANT_RATE);
+    snd_pcm_uframes_t period_ = WANT_PERIOD;
+    snd_pcm_uframes_t buffer_ = WANT_PERIOD * WANT_PERIODS;
+    std::atomic<bool> running_{false};
+    std::thread thread_;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioSink> open_alsa_sink(const std::string& pcm, std::string& error) {
+    auto sink = std::make_unique<AlsaSink>();
+    error = sink->open(pcm);
+    if (!error.empty()) return nullptr;
+    return sink;
+}
+
+}  // namespace platform::audio

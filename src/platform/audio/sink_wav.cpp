@@ -1,0 +1,87 @@
+// WAV output: the audio thread sleeps to real time and writes each block to
+// the file, so the file holds the sound exactly as a card would have played it.
+#include <sndfile.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "platform/audio/audio_sink.h"
+#include "platform/clock/time_base.h"
+
+namespace platform::audio {
+namespace {
+
+constexpr int WAV_RATE = 48000;
+constexpr std::size_t WAV_BLOCK = 256;  // 5.3 ms
+
+class WavSink final : public AudioSink {
+public:
+    ~WavSink() override {
+        stop();
+        if (file_) sf_close(file_);
+    }
+
+    std::string open(const std::string& path) {
+        SF_INFO info{};
+        info.samplerate = WAV_RATE;
+        info.channels = 2;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        file_ = sf_open(path.c_str(), SFM_WRITE, &info);
+        if (!file_) return "Cannot create WAV file " + path + ": " + sf_strerror(nullptr);
+        // The header follows every write, so a killed program still leaves a valid file.
+        sf_command(file_, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
+        return {};
+    }
+
+    int rate() const override { return WAV_RATE; }
+
+    std::string start(OplRenderer& renderer) override {
+        running_ = true;
+        thread_ = std::thread([this, &renderer] { run(renderer); });
+        return {};
+    }
+
+    void stop() override {
+        running_ = false;
+        if (thread_.joinable()) thread_.join();
+    }
+
+    double latency_ms() const override { return 1000.0 * WAV_BLOCK / WAV_RATE + SAFETY_US / 1000.0; }
+
+private:
+    void run(OplRenderer& renderer) {
+        std::vector<std::int16_t> block(2 * WAV_BLOCK);
+        renderer.anchor(platform::clock::now_us());
+        bool ok = true;
+        while (running_ && ok) {
+            sleep_until_us(renderer.time_of_frame(renderer.frames() + WAV_BLOCK) + SAFETY_US);
+            ok = emit(renderer, block, WAV_BLOCK);
+        }
+        // The moments up to the stop belong in the file too.
+        std::uint64_t now = platform::clock::now_us();
+        std::uint64_t end = renderer.frame_of_time(now);
+        while (ok && renderer.frames() < end)
+            ok = emit(renderer, block, std::min<std::size_t>(WAV_BLOCK, end - renderer.frames()));
+    }
+
+    bool emit(OplRenderer& renderer, std::vector<std::int16_t>& block, std::size_t n) {
+        renderer.render(block.data(), n);
+        return sf_writef_short(file_, block.data(), static_cast<sf_count_t>(n)) == static_cast<sf_count_t>(n);
+    }
+
+    SNDFILE* file_ = nullptr;
+    std::atomic<bool> running_{false};
+    std::thread thread_;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioSink> open_wav_sink(const std::string& path, std::string& error) {
+    auto sink = std::make_unique<WavSink>();
+    error = sink->open(path);
+    if (!error.empty()) return nullptr;
+    return sink;
+}
+
+}  // namespace platform::audio
