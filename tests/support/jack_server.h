@@ -25,7 +25,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -51,6 +53,7 @@ public:
             return false;
         }
         if (!take_turn(why)) return false;
+        remove_stale_shm();
         static int counter = 0;
         name_ = "kolm-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
         const pid_t parent = getpid();
@@ -117,6 +120,7 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         pid_ = -1;
+        remove_shm([this](const std::string& server) { return server == name_; });
         restore_env();
         end_turn();
     }
@@ -135,6 +139,29 @@ private:
             if (!dir.empty() && access((std::filesystem::path(dir) / program).c_str(), X_OK) == 0) return true;
         }
         return false;
+    }
+
+    // Removes the /dev/shm entries of our servers ("jack_NAME_0_0", "jack_sem.UID_NAME_CLIENT")
+    // for which `ours(NAME)` holds: clients of a killed server leave theirs behind.
+    template <typename Pred>
+    static void remove_shm(Pred ours) {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ec)) {
+            const std::string file = entry.path().filename().string();
+            const auto at = file.find("_kolm-test-");
+            if (at == std::string::npos) continue;
+            const auto end = file.find('_', at + 1);
+            if (end == std::string::npos) continue;
+            if (ours(file.substr(at + 1, end - at - 1))) std::filesystem::remove(entry.path(), ec);
+        }
+    }
+
+    // Entries of test servers whose test process has died (killed, crashed).
+    static void remove_stale_shm() {
+        remove_shm([](const std::string& server) {
+            const long pid = std::strtol(server.c_str() + std::strlen("kolm-test-"), nullptr, 10);
+            return pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+        });
     }
 
     // Waits (bounded) for the machine-wide turn; the lock dies with its holder.

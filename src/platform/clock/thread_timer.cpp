@@ -82,7 +82,7 @@ public:
 
     bool wait_for(const std::function<bool()>& done) override {
         for (;;) {
-            const std::uint64_t seen = wakeups_.load(std::memory_order_acquire);
+            const std::uint32_t seen = wakeups_.load(std::memory_order_acquire);
             if (done()) return true;
             if (!running()) return false;
             wakeups_.wait(seen, std::memory_order_acquire);

@@ -60,12 +60,13 @@ public:
     // manual timer, when `done` stays false for max_wakeups wake-ups.
     virtual bool wait_for(const std::function<bool()>& done) = 0;
 
-    // Wake-ups so far (each ran its ticks and one step).
-    std::uint64_t wakeups() const { return wakeups_.load(std::memory_order_acquire); }
+    // Wake-ups so far (each ran its ticks and one step); wraps at 2^32.
+    std::uint32_t wakeups() const { return wakeups_.load(std::memory_order_acquire); }
 
 protected:
     std::atomic<std::uint32_t> divisor_{0};
-    std::atomic<std::uint64_t> wakeups_{0};
+    // 32 bits: the width the kernel's futex waits on directly.
+    std::atomic<std::uint32_t> wakeups_{0};
 };
 
 // Timer thread: clock_nanosleep to absolute CLOCK_MONOTONIC deadlines; SCHED_FIFO

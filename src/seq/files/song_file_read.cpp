@@ -65,11 +65,11 @@ private:
     bool read_settings(TrackHeader& h);
     bool read_name(TrackHeader& h);
     bool read_cells(std::vector<EventCell>& cells, int limit);
-    bool read_raw_cell(std::vector<EventCell>& cells, int limit, bool& done);
-    bool read_packed_cell(std::vector<EventCell>& cells, int limit, bool& done);
-    bool store(std::vector<EventCell>& cells, int limit, EventCell c);
-    bool store_event(std::vector<EventCell>& cells, int limit, EventCell c);
-    bool close_track(std::vector<EventCell>& cells, int limit);
+    bool read_raw_cell(bool& done);
+    bool read_packed_cell(bool& done);
+    bool take(EventCell c);
+    bool take_event(EventCell c);
+    bool pair_notes(std::vector<EventCell>& cells, int limit);
 
     ByteReader in_;
     Song& song_;
@@ -77,7 +77,9 @@ private:
     bool append_;
     int version_ = 0;
     int last_slot_ = -1;
-    // Per track.
+    // Per track: the cells as the file gives them, before notes are paired.
+    std::vector<EventCell> taken_;
+    std::size_t take_limit_ = 0;
     NoteTable notes_;
     std::uint8_t running_status_ = 0;
     bool seen_beat_ = false;
@@ -236,43 +238,56 @@ bool SongFileReader::read_name(TrackHeader& h) {
     return true;
 }
 
-// Stores one cell; the count must stay within the loading area.
-bool SongFileReader::store(std::vector<EventCell>& cells, int limit, EventCell c) {
-    if (static_cast<int>(cells.size()) >= limit) return false;
-    cells.push_back(c);
+// Takes one cell as the file gives it. The bound only keeps a hostile
+// count from taking memory; the loading area is checked on storing.
+bool SongFileReader::take(EventCell c) {
+    if (taken_.size() >= take_limit_) return false;
+    if (taken_.empty() && !c.is_start_mark()) taken_.push_back(make_start_mark());
+    taken_.push_back(c);
     return true;
 }
 
-// Stores an event, supplying the START and a first beat marker that a
-// damaged list lacks, and pairs notes (from version 4 on).
-bool SongFileReader::store_event(std::vector<EventCell>& cells, int limit, EventCell c) {
-    if (cells.empty() && !store(cells, limit, make_start_mark())) return false;
+// Takes an event, supplying a first beat marker that a damaged list lacks.
+bool SongFileReader::take_event(EventCell c) {
     if (!seen_beat_) {
-        if (!store(cells, limit, make_beat_mark(0))) return false;
+        if (!take(make_beat_mark(0))) return false;
         seen_beat_ = true;
     }
-    if (version_ >= 4 && c.is_note()) {
-        int ch = c.channel(), key = c.data1;
-        if (c.is_note_on() && c.data2 > 0) {
-            if (notes_.sounding(ch, key) &&
-                !store(cells, limit, make_event(c.tick, NOTE_OFF | ch, key, c.data2)))
-                return false;
-            notes_.start(ch, key);
-        } else if (c.is_note_off() && !notes_.sounding(ch, key)) {
-            return true;  // nothing to end: dropped
-        } else {
-            notes_.stop(ch, key);
-        }
-    }
-    return store(cells, limit, c);
+    return take(c);
 }
 
-// Notes still sounding end at tick 191 of the last beat, then the END_MARK.
-bool SongFileReader::close_track(std::vector<EventCell>& cells, int limit) {
-    if (cells.empty() && !store(cells, limit, make_start_mark())) return false;
+// Stores the cells taken, sorted within each beat, into the loading area:
+// from version 4 on, a note-on of a key already sounding is preceded by a
+// note-off, a note-off of a key not sounding is dropped, and the notes
+// still sounding end at tick 191 of the last beat. After every cell stored
+// the count plus the reserve of 2 must stay below the area.
+bool SongFileReader::pair_notes(std::vector<EventCell>& cells, int limit) {
+    sort_beats(taken_);
+    cells.clear();
+    auto store = [&](EventCell c) {
+        if (static_cast<int>(cells.size()) >= limit) return false;
+        cells.push_back(c);
+        return true;
+    };
+    notes_.clear();
+    for (const EventCell& c : taken_) {
+        if (version_ >= 4 && c.is_note()) {
+            int ch = c.channel(), key = c.data1;
+            if (c.is_note_on() && c.data2 > 0) {
+                if (notes_.sounding(ch, key) && !store(make_event(c.tick, NOTE_OFF | ch, key, c.data2)))
+                    return false;
+                notes_.start(ch, key);
+            } else if (c.is_note_off() && !notes_.sounding(ch, key)) {
+                continue;  // nothing to end: dropped
+            } else {
+                notes_.stop(ch, key);
+            }
+        }
+        if (!store(c)) return false;
+    }
     bool ok = true;
     notes_.for_each_sounding([&](int ch, int key) {
-        ok = ok && store(cells, limit, make_event(TICKS_PER_BEAT - 1, NOTE_OFF | ch, key, 127));
+        ok = ok && store(make_event(TICKS_PER_BEAT - 1, NOTE_OFF | ch, key, 127));
     });
     // The END_MARK is the reserve the area keeps; it always fits.
     cells.push_back(make_end_mark());
@@ -292,25 +307,22 @@ bool complete_event(EventCell& c) {
     return true;
 }
 
-bool SongFileReader::read_raw_cell(std::vector<EventCell>& cells, int limit, bool& done) {
+bool SongFileReader::read_raw_cell(bool& done) {
     std::span<const std::uint8_t> b;
     if (!in_.bytes(4, b)) return false;
     EventCell c{b[0], b[1], b[2], b[3]};
     switch (c.kind()) {
-    case BEAT_MARK:
-        if (cells.empty() && !store(cells, limit, make_start_mark())) return false;
-        seen_beat_ = true;
-        return store(cells, limit, make_beat_mark(0));
-    case END_MARK: done = true; return close_track(cells, limit);
-    case START_MARK: return cells.empty() ? store(cells, limit, make_start_mark()) : true;
+    case BEAT_MARK: seen_beat_ = true; return take(make_beat_mark(0));
+    case END_MARK: done = true; return true;
+    case START_MARK: return taken_.empty() ? take(c) : true;  // a stray START is dropped
     case VOID_MARK: return true;
     default:
         if (!c.is_event() || !(c.status & 0x80) || !complete_event(c)) return false;
-        return store_event(cells, limit, c);
+        return take_event(c);
     }
 }
 
-bool SongFileReader::read_packed_cell(std::vector<EventCell>& cells, int limit, bool& done) {
+bool SongFileReader::read_packed_cell(bool& done) {
     std::uint8_t b;
     if (!in_.u8(b)) return false;
     if (b >= BEAT_MARK) {
@@ -319,14 +331,13 @@ bool SongFileReader::read_packed_cell(std::vector<EventCell>& cells, int limit, 
         case CELL_RUN: {
             std::uint16_t n = 1;
             if (b == CELL_RUN && !in_.le16(n)) return false;
-            if (cells.empty() && !store(cells, limit, make_start_mark())) return false;
             if (n > 0) seen_beat_ = true;
             for (int i = 0; i < n; ++i)
-                if (!store(cells, limit, make_beat_mark(0))) return false;
+                if (!take(make_beat_mark(0))) return false;
             return true;
         }
-        case END_MARK: done = true; return close_track(cells, limit);
-        case START_MARK: return cells.empty() ? store(cells, limit, make_start_mark()) : true;
+        case END_MARK: done = true; return true;
+        case START_MARK: return taken_.empty() ? take(make_start_mark()) : true;
         case VOID_MARK: return true;
         default: return false;  // 197..255: no such cell
         }
@@ -349,19 +360,20 @@ bool SongFileReader::read_packed_cell(std::vector<EventCell>& cells, int limit, 
     running_status_ = c.status;
     if (has_two_data_bytes(c.status) && !in_.u8(c.data2)) return false;
     if (!complete_event(c)) return false;
-    return store_event(cells, limit, c);
+    return take_event(c);
 }
 
 bool SongFileReader::read_cells(std::vector<EventCell>& cells, int limit) {
-    notes_.clear();
     running_status_ = 0;
     seen_beat_ = false;
-    cells.clear();
+    taken_.clear();
+    take_limit_ = 2 * static_cast<std::size_t>(limit) + 16;
     for (bool done = false; !done;) {
-        bool ok = version_ <= 3 ? read_raw_cell(cells, limit, done) : read_packed_cell(cells, limit, done);
+        bool ok = version_ <= 3 ? read_raw_cell(done) : read_packed_cell(done);
         if (!ok) return false;
     }
-    return true;
+    if (taken_.empty()) taken_.push_back(make_start_mark());
+    return pair_notes(cells, limit);
 }
 
 SongFileReader::Step SongFileReader::read_track(int& slot_out) {
@@ -389,7 +401,6 @@ SongFileReader::Step SongFileReader::read_track(int& slot_out) {
     }
     if (ok) {
         cut_at_beat_limit(cells);
-        sort_beats(cells);
         ok = install_track(song_, slot, cells);
     }
     if (!ok) {

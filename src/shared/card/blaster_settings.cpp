@@ -88,6 +88,10 @@ CardDecision decide_card(const CardProbe& probe) {
     return {true, CardNotice::none};
 }
 
+bool midi_chosen_by(const char* kolmmidi) {
+    return kolmmidi != nullptr && *kolmmidi != '\0' && std::string_view(kolmmidi) != "none";
+}
+
 const char* card_notice_text(CardNotice notice) {
     switch (notice) {
     case CardNotice::unable_to_reset: return "Unable to reset SB card...";

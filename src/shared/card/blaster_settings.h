@@ -80,6 +80,10 @@ struct CardProbe {
 
 CardDecision decide_card(const CardProbe& probe);
 
+// Whether a KOLMMIDI value names a device the user chose: set, not empty and
+// not "none". A default choice that fails to open is no failure to report.
+bool midi_chosen_by(const char* kolmmidi);
+
 const char* card_notice_text(CardNotice notice);
 
 // Ctrl+X in kol: "SB card initialized" on success, else "Unable to reset SB card".

@@ -163,7 +163,7 @@ TEST(RawDevice, StuckPtyFailsTheWriteInsteadOfHanging) {
     device->stop_input();
 }
 
-class FifoDir : public ::testing::Test {
+class RawDeviceFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         char templ[] = "/tmp/kolm-midi-XXXXXX";
@@ -174,7 +174,7 @@ protected:
     std::filesystem::path dir_;
 };
 
-TEST_F(FifoDir, FifoIsOutputOnlyAndFailsWhenNobodyReads) {
+TEST_F(RawDeviceFiles, FifoIsOutputOnlyAndFailsWhenNobodyReads) {
     const auto fifo = dir_ / "midi.fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     auto device = open_or_fail("raw:" + fifo.string());  // no reader yet: must not wait for one
@@ -196,7 +196,7 @@ TEST_F(FifoDir, FifoIsOutputOnlyAndFailsWhenNobodyReads) {
     ::close(reader);
 }
 
-TEST_F(FifoDir, OpenErrorsNameThePath) {
+TEST_F(RawDeviceFiles, OpenErrorsNameThePath) {
     struct Case {
         std::string spec;
         std::string in_error;

@@ -127,7 +127,7 @@ TEST_F(Damage, NameOfSeventySixBytesWithoutNulKeepsSeventyFive) {
     std::string name(76, 'n');
     ByteWriter& w = f.records;
     w.u8(1);
-    for (int i = 0; i < 10; ++i) w.u8(i == 1 ? 0x10 : i == 6 ? 0xE4 : 0);  // port..filters
+    for (int i = 0; i < 8; ++i) w.u8(i == 1 ? 0x10 : i == 6 ? 0xE4 : 0);  // port..filters
     w.le16(0xFFFF);
     for (int b : {0, 128, 128}) w.u8(b);
     w.le16(0);
@@ -196,8 +196,8 @@ TEST_F(Damage, StrayMarkersAndMissingStructureAreRepaired) {
     EXPECT_EQ(events_of(*song, 0), (std::vector<Ev>{{0, 10, 0x90, 60, 100}, {0, 191, 0x80, 60, 127}}));
     EXPECT_EQ(events_of(*song, 1), (std::vector<Ev>{{0, 0, 0x90, 61, 100}, {0, 191, 0x80, 61, 127}}));
     EXPECT_EQ(events_of(*song, 2), (std::vector<Ev>{{0, 5, 0x90, 62, 100}, {0, 191, 0x80, 62, 127}}));
-    // The note-off came first in the file, so nothing was sounding yet: it
-    // is dropped and the note closed at the end of the beat.
+    // Sorted before the notes are paired: the note-off at tick 20 ends
+    // nothing and is dropped, and the note is closed at the end of the beat.
     EXPECT_EQ(events_of(*song, 3), (std::vector<Ev>{{0, 50, 0x90, 63, 9}, {0, 191, 0x80, 63, 127}}));
 }
 
@@ -217,13 +217,13 @@ TEST_F(Damage, EventWithoutStatusIsAnErrorBeforeVersionSixAndATempoFrom) {
         for (int b : {0x10, 0, 0, 0, 0, 0xE4, 0, 0, 128, 128, 0, 0, 0, 0}) w.u8(b);
         for (int i = 0; i < 18; ++i) w.u8(0);
         if (v >= 7) w.le16(0x0400);
-        for (int b : {0xC2, 0xC0, 7, 200, 0xC1}) w.u8(b);
+        for (int b : {0xC2, 0xC0, 7, 100, 0xC1}) w.u8(b);  // a tempo of 100
         LoadResult r = load(w.bytes());
         if (v < 6) {
             EXPECT_EQ(r.status, LoadStatus::loading_error) << "version " << v;
         } else {
             ASSERT_TRUE(r.ok());
-            EXPECT_EQ(events_of(*song, 0), (std::vector<Ev>{{0, 7, 0xF0, 200, 0xFF}}));
+            EXPECT_EQ(events_of(*song, 0), (std::vector<Ev>{{0, 7, 0xF0, 100, 0xFF}}));
         }
     }
 }

@@ -97,6 +97,12 @@ TEST(CardDetection, PresentWhenMidiOrAudioOpens) {
     EXPECT_STREQ(card_notice_text(CardNotice::unable_to_reset), "Unable to reset SB card...");
     EXPECT_STREQ(reinit_card_text(true), "SB card initialized");
     EXPECT_STREQ(reinit_card_text(false), "Unable to reset SB card");
+
+    EXPECT_FALSE(midi_chosen_by(nullptr));
+    EXPECT_FALSE(midi_chosen_by(""));
+    EXPECT_FALSE(midi_chosen_by("none"));
+    EXPECT_TRUE(midi_chosen_by("raw:/dev/snd/midiC1D0"));
+    EXPECT_TRUE(midi_chosen_by("alsa"));
 }
 
 }  // namespace

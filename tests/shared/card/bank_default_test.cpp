@@ -1,0 +1,87 @@
+// The default FM block: its fixed records, its place in the executable file,
+// and the musical sense of the shipped programs.
+#include "shared/card/bank_default.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "shared/card/fm_frequency.h"
+
+namespace shared::card {
+namespace {
+
+FmInstrument hex(std::array<std::uint8_t, 13> b) { return FmInstrument{b}; }
+
+TEST(DefaultFmBank, FixedRecords) {
+    FmBank bank = default_fm_bank();
+    EXPECT_EQ(bank[0], hex({0x21, 0x31, 0x5A, 0x00, 0xE1, 0xB1, 0x15, 0xF7, 0x00, 0x00, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(bank[1], hex({0x21, 0x31, 0x1F, 0x00, 0xE1, 0xB2, 0x15, 0xF7, 0x00, 0x00, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(bank[2], hex({0x23, 0x31, 0x21, 0x00, 0xE1, 0xB2, 0x15, 0xF7, 0x00, 0x00, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(bank[127], hex({0x30, 0x12, 0x00, 0x08, 0x51, 0xA2, 0x61, 0xF4, 0x00, 0x00, 0x0E, 0x00, 0x00}));
+    EXPECT_EQ(bank[128], hex({0x06, 0x02, 0x00, 0x00, 0xEA, 0xEA, 0xF5, 0xF5, 0x00, 0x00, 0x01, 0x01, 0x00}));
+    EXPECT_EQ(bank[129], hex({0x06, 0x00, 0x06, 0x00, 0xB8, 0xF7, 0x3F, 0xF6, 0x01, 0x02, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(bank[130], hex({0xD2, 0xC3, 0x00, 0x0E, 0xF7, 0xC5, 0x86, 0xB7, 0x00, 0x00, 0x00, 0x00, 0x00}));
+}
+
+// Every shipped program must sound: a carrier that attacks, a transposition that
+// keeps the middle of the keyboard playable, no bits outside the fields.
+TEST(DefaultFmBank, EveryProgramSounds) {
+    FmBank bank = default_fm_bank();
+    for (int p = 0; p < FM_PROGRAMS; ++p) {
+        const auto& b = bank[p].bytes;
+        EXPECT_GT(b[5] >> 4, 0) << "program " << p << ": carrier attack 0 never sounds";
+        if (b[10] & 1) EXPECT_GT(b[4] >> 4, 0) << "program " << p << ": parallel modulator attack 0";
+        int tr = bank[p].transposition();
+        EXPECT_GE(tr, -48) << "program " << p;
+        EXPECT_LE(tr, 48) << "program " << p;
+        EXPECT_TRUE(fm_pitch(60 + tr).has_value()) << "program " << p;
+        EXPECT_EQ(b[8] & ~3, 0) << "program " << p;
+        EXPECT_EQ(b[9] & ~3, 0) << "program " << p;
+        EXPECT_EQ(b[10] & ~15, 0) << "program " << p;
+        EXPECT_LE(b[11], 1) << "program " << p;
+    }
+}
+
+// The marker is found once in the file, and the bank after it is the one the
+// program reads: the configurator can rewrite it in place.
+void expect_block_once(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The marker is assembled at run time so this test's own code does not carry it.
+    volatile char flip = 0x20;
+    std::string marker = "FmIns";
+    for (char& c : marker) c = static_cast<char>(c ^ flip);
+    marker.push_back('\0');
+    std::string_view text(file.data(), file.size());
+    std::size_t at = text.find(marker);
+    ASSERT_NE(at, std::string_view::npos) << path;
+    EXPECT_EQ(text.find(marker.substr(0, 5), at + 1), std::string_view::npos) << path << ": marker found twice";
+    ASSERT_GE(file.size(), at + FM_BLOCK_MARKER_SIZE + FM_BLOCK_SIZE);
+    FmBank bank = default_fm_bank();
+    for (int r = 0; r < FM_BANK_SIZE; ++r)
+        for (int i = 0; i < FM_RECORD_SIZE; ++i)
+            ASSERT_EQ(static_cast<std::uint8_t>(file[at + FM_BLOCK_MARKER_SIZE + r * FM_RECORD_SIZE + i]), bank[r].bytes[i])
+                << path << " record " << r << " byte " << i;
+}
+
+TEST(DefaultFmBlock, MarkerOnceInThisExecutable) { expect_block_once("/proc/self/exe"); }
+
+TEST(DefaultFmBlock, MarkerOnceInThePrograms) {
+    int checked = 0;
+    for (const char* name : {"kol", "kolfm"}) {
+        std::string path = std::string(KOLM_BIN_DIR) + "/" + name;
+        if (!std::filesystem::exists(path)) continue;
+        expect_block_once(path);
+        ++checked;
+    }
+    if (checked == 0) GTEST_SKIP() << "kol and kolfm are not built in " << KOLM_BIN_DIR;
+}
+
+}  // namespace
+}  // namespace shared::card
