@@ -17,6 +17,7 @@
 
 #include "platform/clock/timer.h"
 #include "seq/frame/clock_control.h"
+#include "seq/frame/context_switch.h"
 #include "seq/song/song_state.h"
 
 namespace {
@@ -86,6 +87,7 @@ void lateness(benchmark::State& state, bool loaded) {
         state.counters["p50_us"] = pct(0.50);
         state.counters["p99_us"] = pct(0.99);
         state.counters["max_us"] = v.empty() ? 0.0 : static_cast<double>(v.back()) / 1000.0;
+        state.counters["over_200us"] = static_cast<double>(v.end() - std::upper_bound(v.begin(), v.end(), 200'000));
         state.counters["late_ticks"] = static_cast<double>(stats.late_ticks);
         state.counters["realtime"] = stats.realtime ? 1 : 0;
         state.SetIterationTime(seconds);
@@ -124,8 +126,21 @@ void BM_IdleClockCpu(benchmark::State& state) {
     }
 }
 
+// One round trip command -> display -> command, as the main loop makes per key.
+void BM_ContextRoundTrip(benchmark::State& state) {
+    seq::frame::Contexts contexts;
+    bool finish = false;
+    contexts.display_start([&] {
+        while (!finish) contexts.display_yield_to_command();
+    });
+    for (auto _ : state) contexts.command_yield_to_display();
+    finish = true;
+    contexts.command_yield_to_display();
+}
+
 }  // namespace
 
+BENCHMARK(BM_ContextRoundTrip);
 BENCHMARK(BM_TickLateness)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_TickLatenessBusyCore)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_IdleClockCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

@@ -17,6 +17,19 @@ namespace platform::audio {
 
 inline constexpr std::uint64_t SAFETY_US = 500;  // time for a stamped write to reach the queue
 
+// What the ALSA output asks for: 128-frame periods (2.7 ms), a buffer of three,
+// two of them filled ahead.
+inline constexpr unsigned ALSA_RATE = 48000;
+inline constexpr unsigned ALSA_PERIOD_FRAMES = 128;
+inline constexpr unsigned ALSA_PERIODS = 3;
+inline constexpr unsigned ALSA_PREFILL_PERIODS = 2;
+
+// Write-to-sound delay of a sink that renders blocks of `block` frames once
+// their time has passed and keeps `queued` frames ahead of the device.
+constexpr double block_latency_ms(double block, double queued, double rate) {
+    return 1000.0 * (block + queued) / rate + SAFETY_US / 1000.0;
+}
+
 class AudioSink {
 public:
     virtual ~AudioSink() = default;

@@ -28,6 +28,7 @@ public:
 
     // The next n stereo frames (2 * n samples).
     std::vector<std::int16_t> render(std::size_t n);
+    void render(std::int16_t* out, std::size_t n) { renderer_.render(out, n); }
     // Appends frames up to the moment t_us (of the time base) to out.
     void render_until(std::uint64_t t_us, std::vector<std::int16_t>& out);
 

@@ -11,10 +11,10 @@
 namespace platform::audio {
 namespace {
 
-constexpr unsigned WANT_RATE = 48000;
-constexpr snd_pcm_uframes_t WANT_PERIOD = 128;  // 2.7 ms
-constexpr unsigned WANT_PERIODS = 3;
-constexpr snd_pcm_uframes_t PREFILL_PERIODS = 2;
+constexpr unsigned WANT_RATE = ALSA_RATE;
+constexpr snd_pcm_uframes_t WANT_PERIOD = ALSA_PERIOD_FRAMES;
+constexpr unsigned WANT_PERIODS = ALSA_PERIODS;
+constexpr snd_pcm_uframes_t PREFILL_PERIODS = ALSA_PREFILL_PERIODS;
 
 // ALSA's library prints its complaints to stderr, under the full-screen display;
 // the caller shows the one error we return instead.
@@ -73,9 +73,7 @@ public:
         if (thread_.joinable()) thread_.join();
     }
 
-    double latency_ms() const override {
-        return 1000.0 * static_cast<double>(period_ + prefill()) / rate_ + SAFETY_US / 1000.0;
-    }
+    double latency_ms() const override { return block_latency_ms(period_, prefill(), rate_); }
 
 private:
     snd_pcm_uframes_t prefill() const { return std::min(buffer_, period_ * PREFILL_PERIODS); }
@@ -118,7 +116,7 @@ private:
             if (snd_pcm_delay(pcm_, &delay) == 0 && delay < static_cast<snd_pcm_sframes_t>(period_))
                 renderer.reanchor(renderer.time_of_frame(renderer.frames() + period_) - period_us, period_);
         }
-        snd_pcm_drain(pcm_);
+        snd_pcm_drop(pcm_);  // the last few milliseconds are not worth a wait on a stalled device
     }
 
     snd_pcm_t* pcm_ = nullptr;

@@ -55,7 +55,7 @@ public:
         jack_nframes_t period = client_ ? jack_get_buffer_size(client_) : 0;
         jack_latency_range_t range{0, 0};
         if (left_) jack_port_get_latency_range(left_, JackPlaybackLatency, &range);
-        return 1000.0 * (period + range.max) / rate_ + SAFETY_US / 1000.0;
+        return block_latency_ms(period, range.max, rate_);
     }
 
 private:

@@ -47,7 +47,7 @@ public:
         if (thread_.joinable()) thread_.join();
     }
 
-    double latency_ms() const override { return 1000.0 * WAV_BLOCK / WAV_RATE + SAFETY_US / 1000.0; }
+    double latency_ms() const override { return block_latency_ms(WAV_BLOCK, 0, WAV_RATE); }
 
 private:
     void run(OplRenderer& renderer) {

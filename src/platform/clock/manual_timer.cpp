@@ -35,7 +35,7 @@ void ManualTimer::stop() { handler_ = nullptr; }
 void ManualTimer::fire(int due) {
     if (handler_ == nullptr) return;
     for (int i = 0; i < due; ++i) {
-        elapsed_ns_.fetch_add(divisor_period_ns(divisor()), std::memory_order_acq_rel);
+        counts_.fetch_add(divisor_counts(divisor()), std::memory_order_acq_rel);
         handler_->tick();
     }
     // The handler may have stopped the timer from a hook; check again.

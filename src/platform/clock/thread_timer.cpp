@@ -3,8 +3,10 @@
 //
 // Each deadline is the previous one plus the period of the divisor in force
 // when it is computed; a divisor change therefore takes effect from the next
-// deadline. A wake-up that finds several deadlines passed runs one tick for each
-// and then one step. A wake-up more than STALL_NS late (the process was
+// deadline. Deadlines are kept as timer-clock counts since an anchor, so the
+// fractions of a nanosecond in each period add up instead of being lost.
+// A wake-up that finds several deadlines passed runs one tick for each and
+// then one step. A wake-up more than STALL_NS late (the process was
 // stopped, the machine suspended) runs one tick and starts the schedule afresh
 // from now, instead of bursting minutes of ticks.
 //
@@ -22,11 +24,6 @@
 #include "platform/clock/timer.h"
 
 namespace platform::clock {
-
-std::int64_t divisor_period_ns(std::uint32_t divisor) {
-    const std::int64_t d = divisor == 0 ? 65536 : divisor;
-    return d * 1'000'000'000 / PIT_HZ;
-}
 
 namespace {
 
@@ -102,8 +99,10 @@ public:
 private:
     void run() {
         realtime_.store(raise_priority(), std::memory_order_relaxed);
-        std::int64_t deadline = monotonic_ns() + divisor_period_ns(divisor());
+        std::int64_t anchor = monotonic_ns();
+        std::uint64_t counts = divisor_counts(divisor());
         while (!stop_.load(std::memory_order_acquire)) {
+            const std::int64_t deadline = anchor + pit_counts_ns(counts);
             sleep_until_ns(deadline);
             if (stop_.load(std::memory_order_acquire)) break;
             const std::int64_t now = monotonic_ns();
@@ -112,12 +111,13 @@ private:
             int due = 0;
             if (now - deadline > STALL_NS) {
                 due = 1;
-                deadline = now + divisor_period_ns(divisor());
+                anchor = now;
+                counts = divisor_counts(divisor());
                 reanchors_.fetch_add(1, std::memory_order_relaxed);
             } else {
-                while (deadline <= now) {
+                while (anchor + pit_counts_ns(counts) <= now) {
                     ++due;
-                    deadline += divisor_period_ns(divisor());
+                    counts += divisor_counts(divisor());
                 }
             }
             if (due > 1) late_ticks_.fetch_add(static_cast<std::uint64_t>(due - 1), std::memory_order_relaxed);

@@ -26,8 +26,16 @@ namespace platform::clock {
 
 inline constexpr std::uint32_t PIT_HZ = 1193182;
 
-// Period of a divisor in nanoseconds; divisor 0 is 65536, as on the PC.
-std::int64_t divisor_period_ns(std::uint32_t divisor);
+// Timer-clock counts of one period; divisor 0 is 65536, as on the PC.
+constexpr std::uint32_t divisor_counts(std::uint32_t divisor) { return divisor == 0 ? 65536 : divisor; }
+// Nanoseconds of `counts` timer-clock cycles, rounded down. Schedules add up
+// counts and convert the sum, so periods that are no whole number of
+// nanoseconds (all of them) never drift.
+constexpr std::int64_t pit_counts_ns(std::uint64_t counts) {
+    return static_cast<std::int64_t>((counts / PIT_HZ) * 1'000'000'000 + (counts % PIT_HZ) * 1'000'000'000 / PIT_HZ);
+}
+// Period of a divisor in nanoseconds (rounded down).
+constexpr std::int64_t divisor_period_ns(std::uint32_t divisor) { return pit_counts_ns(divisor_counts(divisor)); }
 
 class TickHandler {
 public:
@@ -109,7 +117,7 @@ public:
     void run(int count);
 
     // Simulated time: the sum of the periods of the ticks fired so far.
-    std::int64_t elapsed_ns() const { return elapsed_ns_.load(std::memory_order_acquire); }
+    std::int64_t elapsed_ns() const { return pit_counts_ns(counts_.load(std::memory_order_acquire)); }
 
     // Makes this timer's simulated time the suite's time base (now_us()), so
     // the MIDI and OPL logs of a test carry deterministic times. Undone by the
@@ -119,7 +127,7 @@ public:
 
 private:
     TickHandler* handler_ = nullptr;
-    std::atomic<std::int64_t> elapsed_ns_{0};
+    std::atomic<std::uint64_t> counts_{0};
 };
 
 }  // namespace platform::clock

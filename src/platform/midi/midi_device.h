@@ -93,7 +93,7 @@ public:
     // Short name for messages: "alsa", "jack", "raw", "log", "none".
     const std::string& name() const { return name_; }
     // What is open, for messages and the Info view: "raw /dev/snd/midiC1D0",
-    // "alsa KOLM 128:0 connected to 20:0", "jack KOLM:midi_in KOLM:midi_out".
+    // "alsa KOLM 128:0 in, 128:1 out, connected to 20:0", "jack KOLM:midi_in KOLM:midi_out".
     virtual std::string describe() const = 0;
 
     // The sticky failure: set by the first failed write (or a lost server),

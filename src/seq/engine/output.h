@@ -6,6 +6,7 @@
 // implementer needs no locking of its own for these calls.
 
 #include <cstdint>
+#include <functional>
 
 namespace seq::engine {
 
@@ -49,6 +50,14 @@ public:
     virtual void release_hold() = 0;
     // Foreground: sleep for n units of 10 us (panic's pauses between messages).
     virtual void wait_units(std::uint32_t units) = 0;
+    // Foreground: sleep until `done` holds, re-checking after every timer
+    // wake-up, and return true; false when the clock cannot wait (no timer
+    // runs), so the caller waits by itself. A manual test clock drives its
+    // ticks here, so requests work under it too.
+    virtual bool wait_for(const std::function<bool()>& done) {
+        (void)done;
+        return false;
+    }
 };
 
 // One entry of the MIDI input ring: the byte and the position it arrived at.
@@ -74,7 +83,7 @@ public:
 class TakeRecorder {
 public:
     virtual ~TakeRecorder() = default;
-    // The pass begins; its first beat (the injected-event stamp starts one above).
+    // The pass begins at (first_beat, 0), where the injected-event stamp starts.
     virtual void pass_started(int first_beat) = 0;
     // True while this pass records and the buffer has room.
     virtual bool recording() const = 0;

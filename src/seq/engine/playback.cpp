@@ -66,7 +66,8 @@ void Playback::end() {
 }
 
 void Playback::set_up(SongPosition now) {
-    if (recorder_) recorder_->pass_started(now.beat);
+    // The position is one tick before the pass's first (beat, 0).
+    if (recorder_) recorder_->pass_started(now.beat + 1);
     live_.reset_parser();
     current_ = 0;
     if (active_.load(std::memory_order_relaxed) > 0 &&

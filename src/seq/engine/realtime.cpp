@@ -16,7 +16,7 @@ Realtime::Realtime(song::Song& song, EngineOutput& out, EngineClock& clock, Inpu
 void Realtime::post_message(std::uint8_t flags, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
     flags |= POST_SEND;
     auto free = [this] { return requests.message_flags.load(std::memory_order_acquire) == 0; };
-    if (serving() == Serving::none || !requests.await(free)) {
+    if (serving() == Serving::none || !await(free)) {
         deliver_message(out_, flags, status, data1, data2);
         return;
     }
@@ -24,7 +24,7 @@ void Realtime::post_message(std::uint8_t flags, std::uint8_t status, std::uint8_
     requests.message_data1.store(data1, std::memory_order_relaxed);
     requests.message_data2.store(data2, std::memory_order_relaxed);
     requests.message_flags.store(flags, std::memory_order_release);
-    if (requests.await(free)) return;
+    if (await(free)) return;
     // The task ended without taking it: nobody else will send it now.
     if (requests.message_flags.exchange(0, std::memory_order_acq_rel) != 0)
         deliver_message(out_, flags, status, data1, data2);
@@ -40,7 +40,7 @@ void Realtime::hand_tempo(int tempo) {
     if (!pass_running()) return;
     requests.tempo.store(static_cast<std::uint8_t>(tempo), std::memory_order_release);
     // The wait also ends when the pass does: an unserved hand-over is moot then.
-    if (!requests.await([this] { return requests.tempo.load(std::memory_order_acquire) == 0; }))
+    if (!await([this] { return requests.tempo.load(std::memory_order_acquire) == 0; }))
         requests.tempo.store(0, std::memory_order_release);
 }
 
@@ -53,7 +53,7 @@ void Realtime::request_silence(int slot) {
 void Realtime::update_entry(int slot, bool silence) {
     if (slot < 0 || slot >= song::TRACK_COUNT || !pass_running()) return;
     auto idle_block = [this] { return !requests.entry_pending.load(std::memory_order_acquire); };
-    if (!requests.await(idle_block)) return;
+    if (!await(idle_block)) return;
     const song::TrackHeader& h = song_.slots[static_cast<std::size_t>(slot)];
     EntryUpdate& u = requests.entry;
     u.slot = static_cast<std::uint8_t>(slot);
@@ -65,7 +65,7 @@ void Realtime::update_entry(int slot, bool silence) {
     u.filters = h.filters;
     u.silence = silence;
     requests.entry_pending.store(true, std::memory_order_release);
-    if (!requests.await(idle_block)) requests.entry_pending.store(false, std::memory_order_release);
+    if (!await(idle_block)) requests.entry_pending.store(false, std::memory_order_release);
 }
 
 void Realtime::set_track_muted(int slot, bool muted) {
@@ -99,11 +99,11 @@ void Realtime::release_thru_notes(int slot) {
         channel = h.has_fixed_channel() ? h.channel() : -1;
     }
     auto done = [this] { return !requests.thru_release_pending.load(std::memory_order_acquire); };
-    if (serving() != Serving::none && requests.await(done)) {
+    if (serving() != Serving::none && await(done)) {
         requests.thru_release_port.store(static_cast<std::uint8_t>(port), std::memory_order_relaxed);
         requests.thru_release_channel.store(static_cast<std::int8_t>(channel), std::memory_order_relaxed);
         requests.thru_release_pending.store(true, std::memory_order_release);
-        if (requests.await(done)) return;
+        if (await(done)) return;
         if (!requests.thru_release_pending.exchange(false, std::memory_order_acq_rel)) return;
     }
     live.release_thru(port, channel);
@@ -119,7 +119,7 @@ void Realtime::panic(int current_track) {
             // The engine writes the note tables: it silences and clears them.
             auto done = [this] { return !requests.silence_all_pending.load(std::memory_order_acquire); };
             requests.silence_all_pending.store(true, std::memory_order_release);
-            if (!requests.await(done)) requests.silence_all_pending.store(false, std::memory_order_release);
+            if (!await(done)) requests.silence_all_pending.store(false, std::memory_order_release);
         }
     }
     for (int c = 0; c < MIDI_CHANNELS; ++c) {
@@ -192,11 +192,11 @@ bool Realtime::echo_note(int port, int channel, int key, int velocity, int relea
 void Realtime::arm_sysex_capture(std::uint8_t* destination, std::size_t limit) {
     CaptureRequest& c = idle.capture_request();
     auto done = [&c] { return !c.pending.load(std::memory_order_acquire); };
-    if (serving() == Serving::idle && requests.await(done)) {
+    if (serving() == Serving::idle && await(done)) {
         c.destination = destination;
         c.limit = destination ? limit : 0;
         c.pending.store(true, std::memory_order_release);
-        if (requests.await(done)) return;
+        if (await(done)) return;
     }
     c.destination = destination;
     c.limit = destination ? limit : 0;

@@ -101,6 +101,13 @@ public:
     void arm_sysex_capture(std::uint8_t* destination, std::size_t limit);
 
 private:
+    // Sleeps until done() holds or no task serves any more; returns done().
+    template <class Done>
+    bool await(Done done) {
+        auto over = [&] { return done() || serving() == Serving::none; };
+        if (clock_.wait_for(over)) return done();
+        return requests.await(done);
+    }
     void send_initial(const song::TrackHeader& h);
     void chase_port(int port, int channel, int beat);
 

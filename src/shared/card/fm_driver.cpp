@@ -183,7 +183,7 @@ void FmDriver::set_program(int channel, int program) {
     FmChannel& ch = channels_[channel];
     ch.program = static_cast<std::uint8_t>(program & 0x7F);
     ch.working = bank_[ch.program];
-    ch.transposition = static_cast<std::int8_t>(ch.working.transposition());
+    ch.transposition = static_cast<std::int16_t>(ch.working.transposition());
     set_volume(channel, ch.volume);
 }
 

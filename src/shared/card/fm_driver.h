@@ -42,7 +42,7 @@ struct FmChannel {
     std::uint8_t program = 0;
     FmInstrument working{};                // the program's record, level bytes carrying the volume
     std::uint8_t volume = 127;
-    std::int8_t transposition = 0;
+    std::int16_t transposition = 0;        // from record byte 12: -192..63
     bool sustain = false;
 };
 

@@ -10,7 +10,8 @@
 //   byte 2-3   beat of that position, signed 16-bit little-endian
 //
 // Active sensing (0xFE) never reaches the ring. The ring is a lock-free queue
-// for its one consumer (the timer task), which alone moves the read index; the
+// for its one consumer (the timer task), which alone moves the read index (a
+// restart resets both indices, under a new generation the consumer sees); the
 // producers (the device's reader thread, the key script's @midi bytes, the
 // simulation on the timer thread) are serialised among themselves and alone
 // move the write index and raise the overflow flag. Each entry is one atomic

@@ -27,6 +27,10 @@ bool Keyboard::key_available() {
     return source_->key_ready();
 }
 
+bool Keyboard::input_ended() {
+    return source_->ended() && !(macro_pending_ && macro_pending_());
+}
+
 KeyCode Keyboard::read_raw_key() {
     while (!source_->key_ready()) {
         if (source_->ended()) return end_of_input();

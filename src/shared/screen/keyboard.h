@@ -56,6 +56,8 @@ public:
     KeyCode drain_keys();
     KeyCode wait_key(bool keep_typeahead);
 
+    // True once the source has ended and no macro plays: no key will come.
+    bool input_ended();
     // Calls the wait hook once, if allowed (for prompts that poll).
     void yield_once();
     // Sleeps until a key is ready or one wait interval passed.

@@ -40,9 +40,12 @@ TEST(ManualTimer, ElapsedTimeFollowsTheDivisorOfEachTick) {
     timer.run(2);
     timer.set_divisor(0);  // 65536: ~54.9 ms
     timer.fire();
-    EXPECT_EQ(timer.elapsed_ns(), 2 * divisor_period_ns(1193) + divisor_period_ns(65536));
+    EXPECT_EQ(timer.elapsed_ns(), pit_counts_ns(2 * 1193 + 65536));
     EXPECT_EQ(divisor_period_ns(0), divisor_period_ns(65536));
-    EXPECT_NEAR(static_cast<double>(divisor_period_ns(1560)), 1'307'428.0, 1.0);
+    EXPECT_EQ(divisor_period_ns(1560), 1'307'428);  // tempo 239: 1.307429 ms
+    // Counts add up exactly: a million tempo-239 ticks lose no fraction.
+    EXPECT_EQ(pit_counts_ns(1'000'000ull * 1560), 1'307'428'372'201);
+    EXPECT_EQ(pit_counts_ns(PIT_HZ * 3600ull * 24 * 365), 3600ll * 24 * 365 * 1'000'000'000);
 }
 
 TEST(ManualTimer, CanDriveTheSuitesTimeBase) {

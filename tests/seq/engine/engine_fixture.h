@@ -9,7 +9,10 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+#include <atomic>
+#include <chrono>
 
 #include "seq/engine/realtime.h"
 #include "seq/song/song.h"
@@ -130,6 +133,27 @@ inline void fill_track(song::Song& song, int slot, int beats, const std::vector<
         ASSERT_NE(song.insert_event(e.beat, e.tick, e.status, e.data1, e.data2, slot, nullptr, true), nullptr)
             << "beat " << e.beat << " tick " << e.tick;
 }
+
+// A timer thread for the duration of a scope: steps the task every 100 us, so
+// foreground services that wait for the task can be called meanwhile.
+class Stepping {
+public:
+    explicit Stepping(frame::TimerTask& task)
+        : thread_([this, &task] {
+              while (!stop_.load()) {
+                  task.step();
+                  std::this_thread::sleep_for(std::chrono::microseconds(100));
+              }
+          }) {}
+    ~Stepping() {
+        stop_.store(true);
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
 
 class EngineBench : public ::testing::Test {
 protected:

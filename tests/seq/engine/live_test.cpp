@@ -43,6 +43,7 @@ TEST_F(Live, ThruUsesTheRecordTracksChannelAndTranspositions) {
         rt.set_record_track(0);
         rt.settings.midithru = static_cast<std::uint8_t>(c.thru);
         rt.live.reset_parser();
+        rt.live.release_thru(0, -1);  // no key left held by an earlier case
         out.clear();
         start_idle();
         input.push(c.in);
@@ -60,11 +61,15 @@ TEST_F(Live, TrackChangeReleasesHeldKeysWithTheirOldTransposition) {
     idle_steps(1);
     out.clear();
     // The main loop: the current track changes, the old one's thru notes go.
-    rt.release_thru_notes(0);
+    {
+        testing::Stepping timer(rt.idle);
+        rt.release_thru_notes(0);
+    }
     rt.set_record_track(1);
     input.push({0x80, 60, 0});
     idle_steps(1);
-    EXPECT_EQ(out.bare(), (Lines{"M 82 41 64", "M B2 40 00", "M 83 39 00"}));
+    // The late note-off finds the key released: it goes out untransposed.
+    EXPECT_EQ(out.bare(), (Lines{"M 82 41 64", "M B2 40 00", "M 83 3C 00"}));
 }
 
 TEST_F(Live, ReleaseOnFmTracks) {
@@ -127,8 +132,10 @@ TEST_F(Live, ZapNoteStopsAndIsNeitherHeardNorRecorded) {
 TEST_F(Live, SysexCaptureSkipsRealTimeBytes) {
     std::uint8_t buffer[16] = {};
     start_idle();
-    rt.arm_sysex_capture(buffer, 8);
-    idle_steps(1);
+    {
+        testing::Stepping timer(rt.idle);
+        rt.arm_sysex_capture(buffer, 8);
+    }
     input.push({0x01, 0xF0, 0x43, 0xF8, 0x10, 0xFA, 0x7F, 0xF7, 0x05});
     idle_steps(5);
     auto& cap = rt.live.capture();
@@ -154,8 +161,10 @@ TEST_F(Live, IdleBudgetIsTenMessagesOrTwentySixSysexBytesATick) {
     EXPECT_EQ(out.lines.size(), 15u);
 
     std::uint8_t buffer[64] = {};
-    rt.arm_sysex_capture(buffer, sizeof buffer);
-    idle_steps(1);
+    {
+        testing::Stepping timer(rt.idle);
+        rt.arm_sysex_capture(buffer, sizeof buffer);
+    }
     input.ring.clear();
     input.push({0xF0});
     for (int i = 0; i < 39; ++i) input.push({i});

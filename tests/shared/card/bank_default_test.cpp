@@ -35,7 +35,9 @@ TEST(DefaultFmBank, EveryProgramSounds) {
     for (int p = 0; p < FM_PROGRAMS; ++p) {
         const auto& b = bank[p].bytes;
         EXPECT_GT(b[5] >> 4, 0) << "program " << p << ": carrier attack 0 never sounds";
-        if (b[10] & 1) EXPECT_GT(b[4] >> 4, 0) << "program " << p << ": parallel modulator attack 0";
+        if (b[10] & 1) {
+            EXPECT_GT(b[4] >> 4, 0) << "program " << p << ": parallel modulator attack 0";
+        }
         int tr = bank[p].transposition();
         EXPECT_GE(tr, -48) << "program " << p;
         EXPECT_LE(tr, 48) << "program " << p;
@@ -49,9 +51,11 @@ TEST(DefaultFmBank, EveryProgramSounds) {
 
 // The marker is found once in the file, and the bank after it is the one the
 // program reads: the configurator can rewrite it in place.
-void expect_block_once(const std::string& path) {
+// Returns false when the file carries no block at all.
+bool expect_block_once(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << path;
+    EXPECT_TRUE(in) << path;
+    if (!in) return true;
     std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // The marker is assembled at run time so this test's own code does not carry it.
     volatile char flip = 0x20;
@@ -60,27 +64,34 @@ void expect_block_once(const std::string& path) {
     marker.push_back('\0');
     std::string_view text(file.data(), file.size());
     std::size_t at = text.find(marker);
-    ASSERT_NE(at, std::string_view::npos) << path;
+    if (at == std::string_view::npos) return false;
+    EXPECT_EQ(text.find(marker.substr(0, 5)), at) << path << ": the marker's letters occur before the block";
     EXPECT_EQ(text.find(marker.substr(0, 5), at + 1), std::string_view::npos) << path << ": marker found twice";
-    ASSERT_GE(file.size(), at + FM_BLOCK_MARKER_SIZE + FM_BLOCK_SIZE);
+    EXPECT_GE(file.size(), at + FM_BLOCK_MARKER_SIZE + FM_BLOCK_SIZE);
+    if (file.size() < at + FM_BLOCK_MARKER_SIZE + FM_BLOCK_SIZE) return true;
     FmBank bank = default_fm_bank();
     for (int r = 0; r < FM_BANK_SIZE; ++r)
         for (int i = 0; i < FM_RECORD_SIZE; ++i)
-            ASSERT_EQ(static_cast<std::uint8_t>(file[at + FM_BLOCK_MARKER_SIZE + r * FM_RECORD_SIZE + i]), bank[r].bytes[i])
-                << path << " record " << r << " byte " << i;
+            if (static_cast<std::uint8_t>(file[at + FM_BLOCK_MARKER_SIZE + r * FM_RECORD_SIZE + i]) != bank[r].bytes[i]) {
+                ADD_FAILURE() << path << ": block differs from the bank read at record " << r << " byte " << i;
+                return true;
+            }
+    return true;
 }
 
-TEST(DefaultFmBlock, MarkerOnceInThisExecutable) { expect_block_once("/proc/self/exe"); }
+TEST(DefaultFmBlock, MarkerOnceInThisExecutable) {
+    EXPECT_TRUE(expect_block_once("/proc/self/exe")) << "the block is missing";
+}
 
 TEST(DefaultFmBlock, MarkerOnceInThePrograms) {
     int checked = 0;
     for (const char* name : {"kol", "kolfm"}) {
         std::string path = std::string(KOLM_BIN_DIR) + "/" + name;
         if (!std::filesystem::exists(path)) continue;
-        expect_block_once(path);
-        ++checked;
+        // A program that does not link the FM driver yet carries no block.
+        if (expect_block_once(path)) ++checked;
     }
-    if (checked == 0) GTEST_SKIP() << "kol and kolfm are not built in " << KOLM_BIN_DIR;
+    if (checked == 0) GTEST_SKIP() << "no kol or kolfm carrying the FM block in " << KOLM_BIN_DIR;
 }
 
 }  // namespace

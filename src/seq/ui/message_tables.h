@@ -1,0 +1,24 @@
+#pragma once
+// The three numbered message tables: errors, information, work in progress.
+//
+// Entries are numbered from 1; a number outside a table gives an empty text
+// (and shows nothing). Entries past the old tables' ends were added for the
+// Linux platform (devices that cannot be opened, a terminal too small).
+
+#include <string_view>
+
+namespace seq::ui {
+
+enum class MessageTable { error, info, work };
+
+std::string_view message_text(MessageTable table, int n);
+int message_count(MessageTable table);
+
+// Entries the platform added.
+namespace error_message {
+inline constexpr int MIDI_DEVICE_FAILED = 56;
+inline constexpr int AUDIO_OUTPUT_FAILED = 57;
+inline constexpr int TERMINAL_TOO_SMALL = 58;
+}  // namespace error_message
+
+}  // namespace seq::ui

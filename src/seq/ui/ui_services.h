@@ -1,0 +1,92 @@
+#pragma once
+// UiServices: what the views and the dispatcher ask of the rest of the
+// program — the engine, the card, the MIDI port, the clock, the recording
+// pass — and the commands of other subsystems that their keys start.
+//
+// The program frame derives from it and wires each hook to its owner (see
+// EngineServices for the engine's share). Every hook has a harmless default,
+// so tests override only what they observe, and a command whose subsystem is
+// not built yet shows nothing and does nothing.
+//
+// The hooks are called from the command context (keys) or the display
+// context (the display_ group); both are the foreground.
+
+#include <cstdint>
+
+#include "shared/screen/key_codes.h"
+
+namespace seq::ui {
+
+// The take of a record pass, as the Global view marks it.
+struct RecordWindow {
+    int track = -1;            // the recording track, -1 when no record pass runs
+    std::int32_t start = 0;    // record start beat
+    std::int32_t end = 9999;   // punch-out beat (with punch on)
+};
+
+class UiServices {
+public:
+    virtual ~UiServices() = default;
+
+    // --- the engine (Part of the foreground's requests) ---
+    // Hands a tempo to the running engine and waits until it took it or the
+    // pass ended; outside a pass it only becomes the current tempo.
+    virtual void hand_tempo(int tempo) { (void)tempo; }
+    // During a pass: the entry of `slot` takes `track_flags` (with `silence`,
+    // what it left sounding is released). Does nothing outside a pass.
+    virtual void set_entry_flags(int slot, std::uint8_t track_flags, bool silence) {
+        (void)slot, (void)track_flags, (void)silence;
+    }
+    // The switches of the ConfigBlock that the engine reads (METRONOME,
+    // MIDITHRU, SYNCHRO, ZAP, METROBLINK, MIDIFLASH, COUNTDOWN) changed.
+    virtual void settings_changed() {}
+    virtual void speaker_off() {}
+    virtual void chase(int beat) { (void)beat; }
+    virtual void panic(int track) { (void)track; }
+    virtual void send_all_initial_settings() {}
+    // Returns the new state: true for "on".
+    virtual bool toggle_local_control() { return false; }
+    // Resets the FM voices and restarts the MIDI port; false when that failed.
+    virtual bool reinit_card() { return true; }
+
+    // --- the display's sources (display context) ---
+    virtual bool midi_overflowed() { return false; }
+    // Restarts the MIDI port after an overflow; false when that failed.
+    virtual bool reset_midi_port() { return true; }
+    // True once for every stretch of MIDI input since the last call.
+    virtual bool take_midi_input() { return false; }
+    // The elapsed-time counter, 10 us units.
+    virtual std::uint32_t elapsed() { return 0; }
+    // The metronome blink request: 0 none, 1 show, 3 hide (taken once).
+    virtual int take_blink() { return 0; }
+    // The chronometer reading in 10 us units.
+    virtual std::int64_t chrono() { return 0; }
+    // Cells still free in the recording buffer during a record pass, else -1.
+    virtual long recording_cells_free() { return -1; }
+    virtual RecordWindow record_window() { return {}; }
+    // Keyboard macro state on the status line (Part of the macro layer).
+    virtual void show_macro_state() {}
+
+    // --- commands of other subsystems, started by keys ---
+    // Each shows its own messages. `key` is the key that started it.
+    virtual void global_view_command(shared::screen::KeyCode key) { (void)key; }  // block, track, loop, punch, joker, filter
+    virtual bool joker_key(shared::screen::KeyCode key) { (void)key; return false; }  // true when taken
+    virtual void var_view_key(shared::screen::KeyCode key) { (void)key; }
+    virtual void note_view_key(shared::screen::KeyCode key) { (void)key; }
+    virtual void event_view_key(shared::screen::KeyCode key) { (void)key; }
+    virtual void info_key(shared::screen::KeyCode key) { (void)key; }  // the notes editor
+    virtual void sysex_view_key(shared::screen::KeyCode key) { (void)key; }
+    virtual void help_scroll_key(shared::screen::KeyCode key) { (void)key; }
+    virtual void file_menu() {}
+    virtual void send_sysex_list() {}
+    virtual void beat_continuity(int track, int beat) { (void)track, (void)beat; }
+    virtual void clear_macros() {}
+    // Empties the clipboard ("Buffer cleared in memory" or its error).
+    virtual void clear_buffer() {}
+    // The Info, Help, Note, Event, Look, Sysex views draw themselves (their Parts).
+    virtual void draw_other_view(int view, int redraw) { (void)view, (void)redraw; }
+    // The Help view's manual text is given back when another view is drawn.
+    virtual void release_help_text() {}
+};
+
+}  // namespace seq::ui

@@ -1,0 +1,136 @@
+// The renderer: writes at their sample, late writes at once, mixer gains, the speaker.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "audio_analysis.h"
+#include "platform/audio/offline_renderer.h"
+#include "platform/audio/opl_log.h"
+#include "platform/audio/write_queue.h"
+#include "platform/clock/time_base.h"
+
+namespace platform::audio {
+namespace {
+
+using namespace testing;
+
+std::uint64_t manual_us = 0;
+std::uint64_t manual_clock() { return manual_us; }
+
+class ManualClock : public ::testing::Test {
+protected:
+    void SetUp() override {
+        manual_us = 0;
+        platform::clock::set_time_source(&manual_clock);
+    }
+    void TearDown() override { platform::clock::set_time_source(nullptr); }
+};
+
+// A sustained sine on voice 0 at about 440 Hz (F-number 580, block 4).
+void sine_on(OplChip& chip) {
+    const std::pair<int, int> regs[] = {{0x01, 0x20}, {0x20, 0x21}, {0x23, 0x21}, {0x40, 0x3F}, {0x43, 0x00},
+                                        {0x60, 0xF0}, {0x63, 0xF0}, {0x80, 0x00}, {0x83, 0x05}, {0xC0, 0x00},
+                                        {0xA0, 0x44}, {0xB0, 0x32}};
+    for (auto [r, v] : regs) chip.write(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(v));
+}
+
+TEST(WriteQueue, FirstInFirstOutAndFull) {
+    auto q = std::make_unique<WriteQueue>();
+    EXPECT_EQ(q->front(), nullptr);
+    for (std::size_t i = 0; i < WriteQueue::CAPACITY; ++i) ASSERT_TRUE(q->push({i, 1, 2}));
+    EXPECT_FALSE(q->push({0, 0, 0})) << "full";
+    for (std::size_t i = 0; i < WriteQueue::CAPACITY; ++i) {
+        ASSERT_NE(q->front(), nullptr);
+        ASSERT_EQ(q->front()->time_us, i);
+        q->pop();
+    }
+    EXPECT_TRUE(q->empty());
+}
+
+class Render : public ManualClock, public ::testing::WithParamInterface<OplCoreKind> {};
+
+TEST_P(Render, WriteLandsOnItsSampleInsideALongBlock) {
+    OfflineRenderer r(GetParam(), RATE);
+    manual_us = 10000;  // 10 ms: frame 480
+    sine_on(r.chip());
+    std::vector<std::int16_t> out = r.render(RATE / 2);  // one block of half a second
+    std::size_t first = onset(out, 0, 50);
+    EXPECT_GE(first, 480u);
+    EXPECT_LE(first, 480u + 48) << "within 1 ms of its stamp";
+    EXPECT_NEAR(pitch_hz(left(out, 4800, 20000)), 440.0, 440.0 * 0.01);
+}
+
+TEST_P(Render, LateWriteTakesEffectAtTheBlockStart) {
+    OfflineRenderer r(GetParam(), RATE);
+    std::vector<std::int16_t> out;
+    manual_us = 100000;
+    r.render_until(manual_us, out);  // 100 ms rendered
+    manual_us = 50000;                // a write stamped in the past
+    sine_on(r.chip());
+    std::vector<std::int16_t> next = r.render(4800);
+    EXPECT_LE(onset(next, 0, 50), 48u);
+}
+
+TEST_P(Render, MixerLevelsScaleTheFm) {
+    auto level = [&](int master, int fm) {
+        manual_us = 0;
+        OfflineRenderer r(GetParam(), RATE);
+        r.controls().write_mixer(0x02, static_cast<std::uint8_t>(master * 34 + 17));
+        r.controls().write_mixer(0x06, static_cast<std::uint8_t>(fm * 2 + 17));
+        sine_on(r.chip());
+        return rms(left(r.render(9600), 4800, 9600));
+    };
+    double full = level(7, 7);
+    EXPECT_GT(full, 1000);
+    EXPECT_NEAR(level(5, 7) / full, 0.5, 0.03) << "3 dB a step";
+    EXPECT_NEAR(level(5, 5) / full, 0.25, 0.02);
+    EXPECT_EQ(level(0, 7), 0);
+    EXPECT_EQ(level(7, 0), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cores, Render, ::testing::Values(OplCoreKind::nuked, OplCoreKind::fast),
+                         [](const auto& info) { return std::string(opl_core_name(info.param)); });
+
+TEST_F(ManualClock, SpeakerIsASquareWaveAtTheTimersFrequency) {
+    OfflineRenderer r(OplCoreKind::nuked, RATE);
+    struct Case { std::uint16_t divisor; double hz; };
+    for (Case c : {Case{1193, 1000.15}, Case{9000, 132.58}, Case{0, 18.2}}) {
+        r.controls().speaker_on(c.divisor);
+        auto x = left(r.render(RATE), 0, RATE);
+        int changes = 0;
+        for (std::size_t i = 1; i < x.size(); ++i) changes += (x[i] > 0) != (x[i - 1] > 0);
+        EXPECT_NEAR(changes / 2.0, c.hz, c.hz * 0.02 + 1) << "divisor " << c.divisor;
+        EXPECT_GT(rms(x), 3000) << "divisor " << c.divisor;
+    }
+    r.controls().speaker_off();
+    EXPECT_EQ(rms(left(r.render(4800), 0, 4800)), 0);
+}
+
+TEST_F(ManualClock, RegisterLogLines) {
+    std::string path = ::testing::TempDir() + "kolm_opl_log_" + std::to_string(::getpid()) + ".txt";
+    NullChip null;
+    {
+        LogChip log(path, null);
+        ASSERT_TRUE(log.is_open()) << log.error();
+        manual_us = 1234;
+        log.write(0xB0, 0x2E);
+        manual_us = 1000000;
+        log.write(0x01, 0x20);
+    }
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "1234 B0 2E\n1000000 01 20\n");
+    std::remove(path.c_str());
+
+    LogChip bad("/nonexistent-dir/opl.log", null);
+    EXPECT_FALSE(bad.is_open());
+    EXPECT_NE(bad.error().find("/nonexistent-dir/opl.log"), std::string::npos);
+    bad.write(0x20, 0x01);  // still passes writes on
+}
+
+}  // namespace
+}  // namespace platform::audio

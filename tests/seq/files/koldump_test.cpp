@@ -1,0 +1,119 @@
+// koldump against small fixtures: its JSON and text output are compared
+// with the expected files beside the fixtures (KOLM_ACCEPT=1 rewrites them
+// after a deliberate change), and --save round trips through it.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string BIN = std::string(KOLM_BIN_DIR) + "/koldump";
+const std::string DATA = std::string(KOLM_TEST_DATA) + "/files";
+
+struct Output {
+    int status = -1;
+    std::string out, err;
+};
+
+Output koldump(const std::string& args) {
+    Output r;
+    std::string err_path = fs::temp_directory_path() / ("koldump-err-" + std::to_string(::getpid()));
+    std::string cmd = "'" + BIN + "' " + args + " 2>'" + err_path + "'";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    std::size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    std::ifstream e(err_path);
+    r.err.assign(std::istreambuf_iterator<char>(e), {});
+    fs::remove(err_path);
+    return r;
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void expect_golden(const std::string& got, const std::string& golden) {
+    if (std::getenv("KOLM_ACCEPT")) {
+        std::ofstream(golden, std::ios::binary) << got;
+        return;
+    }
+    EXPECT_EQ(got, slurp(golden)) << "differs from " << golden;
+}
+
+class Koldump : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(BIN)) GTEST_SKIP() << BIN << " is not built";
+        char tmpl[] = "/tmp/kolm-koldump-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override {
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+    std::string dir;
+};
+
+TEST_F(Koldump, PrintsTheExpectedJsonAndText) {
+    for (const char* name : {"tiny.kol", "tiny.mid"}) {
+        Output r = koldump("--json '" + DATA + "/" + name + "'");
+        EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+        expect_golden(r.out, DATA + "/" + name + ".json");
+    }
+    Output t = koldump("'" + DATA + "/tiny.kol'");
+    EXPECT_EQ(t.status, 0);
+    // The first line names the file as given; the rest is compared.
+    EXPECT_EQ(t.out.substr(0, t.out.find('\n')), DATA + "/tiny.kol: kolm song file, version 12");
+    expect_golden(t.out.substr(t.out.find('\n') + 1), DATA + "/tiny.kol.txt");
+}
+
+TEST_F(Koldump, SaveRoundTripsThroughBothFormats) {
+    Output r = koldump("--save '" + dir + "/a.kol' '" + DATA + "/tiny.kol'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp(dir + "/a.kol"), slurp(DATA + "/tiny.kol"));  // byte for byte
+
+    r = koldump("--save '" + dir + "/b.mid' '" + DATA + "/tiny.mid'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(koldump("--json '" + dir + "/b.mid'").out, slurp(DATA + "/tiny.mid.json"));
+
+    r = koldump("--save '" + dir + "/c.mid' --format0 '" + DATA + "/tiny.mid'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    Output c = koldump("--json '" + dir + "/c.mid'");
+    EXPECT_NE(c.out.find("\"save_format\":1"), std::string::npos);
+}
+
+TEST_F(Koldump, FailuresGoToStandardErrorWithAnExitStatus) {
+    std::ofstream(dir + "/bad.kol") << "KOLM\x0d";
+    std::ofstream(dir + "/text.txt") << "hello";
+    struct Case { std::string args; int status; const char* message; } cases[] = {
+        {"'" + dir + "/none.kol'", 1, "Unable to open file"},
+        {"'" + dir + "/text.txt'", 1, "Unknown file type"},
+        {"'" + dir + "/bad.kol'", 1, "Loading error"},
+        {"--save '" + dir + "/no/such/dir.kol' '" + DATA + "/tiny.kol'", 1, "Saving error"},
+        {"", 2, "usage"},
+        {"--bogus x", 2, "usage"},
+    };
+    for (const Case& c : cases) {
+        Output r = koldump(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+        EXPECT_EQ(r.out, "") << c.args;
+    }
+    EXPECT_EQ(koldump("-h").status, 0);
+}
+
+}  // namespace
