@@ -38,7 +38,7 @@ public:
     virtual void speaker_off() = 0;
 };
 
-// The clock services the engine calls (Part of the program frame).
+// The clock services the engine calls (the program frame provides them).
 class EngineClock {
 public:
     virtual ~EngineClock() = default;

@@ -220,7 +220,7 @@ void Playback::silence_track(int slot) {
                 out_.midi_message(static_cast<std::uint8_t>(0x80 | c),
                                   static_cast<std::uint8_t>(clamp7(key + k.captured)), SILENCE_VELOCITY);
         k.channels = 0;
-        k.sounding = false;
+        k.sounding = false;  // silenced: its next note-on takes the transposition then in force
     }
     for (int c = 0; c < MIDI_CHANNELS; ++c) {
         if (t.pedal[static_cast<std::size_t>(c)]) {
@@ -233,16 +233,21 @@ void Playback::silence_track(int slot) {
 void Playback::visit_tracks(SongPosition now) {
     if (active_.load(std::memory_order_relaxed) == 0) return;
     for (int budget = VISIT_BUDGET; budget > 0; --budget) {
-        if (!visit(now)) return;
+        if (!visit(now) || active_.load(std::memory_order_relaxed) == 0) return;
         if (input_.pending()) return;
     }
 }
 
 void Playback::next_entry() {
     auto& pl = song_.playlist;
+    int tries = 0;
     do {
         ++current_;
         if (current_ >= song::TRACK_COUNT || pl[current_].play_index == song::NOT_PLAYING) current_ = 0;
+        if (++tries > song::TRACK_COUNT) {  // every entry finished: nothing to visit
+            active_.store(0, std::memory_order_release);
+            return;
+        }
     } while (pl[current_].play_index == song::TRACK_FINISHED);
     TrackHeader& e = pl[current_];
     if (e.silence_request == 1) {

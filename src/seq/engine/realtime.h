@@ -46,7 +46,7 @@ public:
     Serving serving() const { return requests.serving.load(std::memory_order_acquire); }
     bool pass_running() const { return serving() == Serving::engine; }
 
-    // --- one message (Part of every service below) ------------------------
+    // --- one message: what every service below sends through ---------------
     // Sends one message through the running task and returns when it has gone
     // out (flags: POST_RECORD, POST_FM, POST_RAW; POST_SEND is implied).
     void post_message(std::uint8_t flags, std::uint8_t status, std::uint8_t data1, std::uint8_t data2);

@@ -68,6 +68,11 @@ public:
         return true;
     }
 
+    // The bytes not yet read, for loops that keep their cursor in a local;
+    // they hand back how far they got with advance().
+    std::span<const std::uint8_t> rest() const { return data_.subspan(pos_); }
+    void advance(std::size_t n) { pos_ += n < remaining() ? n : remaining(); }
+
 private:
     std::span<const std::uint8_t> data_;
     std::size_t pos_ = 0;

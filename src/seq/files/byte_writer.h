@@ -37,6 +37,15 @@ public:
         while (n > 1) u8(groups[--n] | 0x80);
         u8(groups[0]);
     }
+    // Room for n more bytes, for loops that write through a local pointer;
+    // they hand back how many they used with used().
+    std::uint8_t* grow(std::size_t n) {
+        std::size_t at = out_.size();
+        out_.resize(at + n);
+        return out_.data() + at;
+    }
+    void used(const std::uint8_t* end) { out_.resize(static_cast<std::size_t>(end - out_.data())); }
+    void reserve(std::size_t n) { out_.reserve(n); }
     void text(std::string_view s) { out_.insert(out_.end(), s.begin(), s.end()); }
     // Overwrites a big-endian 32-bit number written earlier at pos.
     void patch_be32(std::size_t pos, std::uint32_t v) {

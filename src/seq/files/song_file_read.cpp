@@ -66,7 +66,7 @@ private:
     bool read_name(TrackHeader& h);
     bool read_cells(std::vector<EventCell>& cells, int limit);
     bool read_raw_cell(bool& done);
-    bool read_packed_cell(bool& done);
+    bool read_packed_cells();
     bool take(EventCell c);
     bool take_event(EventCell c);
     bool pair_notes(std::vector<EventCell>& cells, int limit);
@@ -78,10 +78,9 @@ private:
     int version_ = 0;
     int last_slot_ = -1;
     // Per track: the cells as the file gives them, before notes are paired.
+    // Sized once for the largest track; taken_count_ are in use.
     std::vector<EventCell> taken_;
-    std::size_t take_limit_ = 0;
-    NoteTable notes_;
-    std::uint8_t running_status_ = 0;
+    std::size_t taken_count_ = 0;
     bool seen_beat_ = false;
 };
 
@@ -241,9 +240,9 @@ bool SongFileReader::read_name(TrackHeader& h) {
 // Takes one cell as the file gives it. The bound only keeps a hostile
 // count from taking memory; the loading area is checked on storing.
 bool SongFileReader::take(EventCell c) {
-    if (taken_.size() >= take_limit_) return false;
-    if (taken_.empty() && !c.is_start_mark()) taken_.push_back(make_start_mark());
-    taken_.push_back(c);
+    if (taken_count_ == 0 && !c.is_start_mark()) taken_[taken_count_++] = make_start_mark();
+    if (taken_count_ >= taken_.size()) return false;
+    taken_[taken_count_++] = c;
     return true;
 }
 
@@ -262,35 +261,39 @@ bool SongFileReader::take_event(EventCell c) {
 // still sounding end at tick 191 of the last beat. After every cell stored
 // the count plus the reserve of 2 must stay below the area.
 bool SongFileReader::pair_notes(std::vector<EventCell>& cells, int limit) {
-    sort_beats(taken_);
-    cells.clear();
-    auto store = [&](EventCell c) {
-        if (static_cast<int>(cells.size()) >= limit) return false;
-        cells.push_back(c);
-        return true;
-    };
-    notes_.clear();
-    for (const EventCell& c : taken_) {
-        if (version_ >= 4 && c.is_note()) {
+    std::span<EventCell> taken(taken_.data(), taken_count_);
+    sort_beats(taken);
+    cells.resize(static_cast<std::size_t>(limit) + 1);
+    EventCell* out = cells.data();
+    EventCell* const out_end = out + limit;
+    NoteTable notes;
+    const bool pairing = version_ >= 4;
+    bool ok = true;
+    for (const EventCell& c : taken) {
+        if (pairing && c.is_note()) {
             int ch = c.channel(), key = c.data1;
             if (c.is_note_on() && c.data2 > 0) {
-                if (notes_.sounding(ch, key) && !store(make_event(c.tick, NOTE_OFF | ch, key, c.data2)))
-                    return false;
-                notes_.start(ch, key);
-            } else if (c.is_note_off() && !notes_.sounding(ch, key)) {
+                if (notes.sounding(ch, key)) {
+                    if (out == out_end) { ok = false; break; }
+                    *out++ = make_event(c.tick, NOTE_OFF | ch, key, c.data2);
+                }
+                notes.start(ch, key);
+            } else if (c.is_note_off() && !notes.sounding(ch, key)) {
                 continue;  // nothing to end: dropped
             } else {
-                notes_.stop(ch, key);
+                notes.stop(ch, key);
             }
         }
-        if (!store(c)) return false;
+        if (out == out_end) { ok = false; break; }
+        *out++ = c;
     }
-    bool ok = true;
-    notes_.for_each_sounding([&](int ch, int key) {
-        ok = ok && store(make_event(TICKS_PER_BEAT - 1, NOTE_OFF | ch, key, 127));
+    notes.for_each_sounding([&](int ch, int key) {
+        if (out == out_end) ok = false;
+        else *out++ = make_event(TICKS_PER_BEAT - 1, NOTE_OFF | ch, key, 127);
     });
     // The END_MARK is the reserve the area keeps; it always fits.
-    cells.push_back(make_end_mark());
+    *out++ = make_end_mark();
+    cells.resize(static_cast<std::size_t>(out - cells.data()));
     return ok;
 }
 
@@ -314,7 +317,7 @@ bool SongFileReader::read_raw_cell(bool& done) {
     switch (c.kind()) {
     case BEAT_MARK: seen_beat_ = true; return take(make_beat_mark(0));
     case END_MARK: done = true; return true;
-    case START_MARK: return taken_.empty() ? take(c) : true;  // a stray START is dropped
+    case START_MARK: return taken_count_ == 0 ? take(c) : true;  // a stray START is dropped
     case VOID_MARK: return true;
     default:
         if (!c.is_event() || !(c.status & 0x80) || !complete_event(c)) return false;
@@ -322,57 +325,95 @@ bool SongFileReader::read_raw_cell(bool& done) {
     }
 }
 
-bool SongFileReader::read_packed_cell(bool& done) {
-    std::uint8_t b;
-    if (!in_.u8(b)) return false;
-    if (b >= BEAT_MARK) {
-        switch (b) {
-        case BEAT_MARK:
-        case CELL_RUN: {
-            std::uint16_t n = 1;
-            if (b == CELL_RUN && !in_.le16(n)) return false;
-            if (n > 0) seen_beat_ = true;
-            for (int i = 0; i < n; ++i)
-                if (!take(make_beat_mark(0))) return false;
-            return true;
+// The compact encoding, decoded in one loop with its cursor and output in
+// locals: cell stores are byte stores, which the compiler must assume may
+// change any member, so members in the loop would be reloaded every cell.
+bool SongFileReader::read_packed_cells() {
+    std::span<const std::uint8_t> rest = in_.rest();
+    const std::uint8_t* p = rest.data();
+    const std::uint8_t* const end = p + rest.size();
+    EventCell* out = taken_.data() + taken_count_;
+    EventCell* const out_end = taken_.data() + taken_.size();
+    std::uint8_t running = 0;
+    bool seen_beat = false;
+    const bool status_less_tempo = version_ >= 6;
+    bool ok = false;
+    auto put = [&](EventCell c) {
+        if (out == out_end) return false;
+        *out++ = c;
+        return true;
+    };
+    for (;;) {
+        if (p == end) break;
+        std::uint8_t b = *p++;
+        if (b >= BEAT_MARK) {
+            if (b == BEAT_MARK || b == CELL_RUN) {
+                unsigned n = 1;
+                if (b == CELL_RUN) {
+                    if (end - p < 2) break;
+                    n = p[0] | (p[1] << 8);
+                    p += 2;
+                }
+                if (n > 0) seen_beat = true;
+                if (static_cast<std::size_t>(out_end - out) < n) break;
+                for (unsigned i = 0; i < n; ++i) *out++ = make_beat_mark(0);
+                continue;
+            }
+            if (b == END_MARK) {
+                ok = true;
+                break;
+            }
+            if (b == START_MARK) {
+                if (out == taken_.data() && !put(make_start_mark())) break;
+                continue;  // a stray START is dropped
+            }
+            if (b == VOID_MARK) continue;
+            break;  // 197..255: no such cell
         }
-        case END_MARK: done = true; return true;
-        case START_MARK: return taken_.empty() ? take(make_start_mark()) : true;
-        case VOID_MARK: return true;
-        default: return false;  // 197..255: no such cell
+        if (p == end) break;
+        EventCell c{b, 0, 0, 0};
+        std::uint8_t s = *p++;
+        if (s & 0x80) {
+            if (p == end) break;
+            c.status = s;
+            c.data1 = *p++;
+        } else if (running || status_less_tempo) {
+            c.status = running ? running : TEMPO_CHANGE;  // an event before any status is a tempo
+            c.data1 = s;
+        } else {
+            break;
         }
+        running = c.status;
+        if (has_two_data_bytes(c.status)) {
+            if (p == end) break;
+            c.data2 = *p++;
+        }
+        if (!complete_event(c)) break;
+        if (!seen_beat) {
+            if (!put(make_beat_mark(0))) break;
+            seen_beat = true;
+        }
+        if (!put(c)) break;
     }
-    EventCell c{b, 0, 0, 0};
-    std::uint8_t s;
-    if (!in_.u8(s)) return false;
-    if (s & 0x80) {
-        c.status = s;
-        if (!in_.u8(c.data1)) return false;
-    } else if (running_status_) {
-        c.status = running_status_;
-        c.data1 = s;
-    } else if (version_ >= 6) {
-        c.status = TEMPO_CHANGE;  // an event before any status is a tempo
-        c.data1 = s;
-    } else {
-        return false;
-    }
-    running_status_ = c.status;
-    if (has_two_data_bytes(c.status) && !in_.u8(c.data2)) return false;
-    if (!complete_event(c)) return false;
-    return take_event(c);
+    in_.advance(static_cast<std::size_t>(p - rest.data()));
+    taken_count_ = static_cast<std::size_t>(out - taken_.data());
+    return ok;
 }
 
 bool SongFileReader::read_cells(std::vector<EventCell>& cells, int limit) {
-    running_status_ = 0;
     seen_beat_ = false;
-    taken_.clear();
-    take_limit_ = 2 * static_cast<std::size_t>(limit) + 16;
-    for (bool done = false; !done;) {
-        bool ok = version_ <= 3 ? read_raw_cell(done) : read_packed_cell(done);
-        if (!ok) return false;
+    // The bound only keeps a hostile count from taking memory; the loading
+    // area is checked when the cells are stored.
+    std::size_t bound = 2 * static_cast<std::size_t>(MAX_CELLS) + 16;
+    if (taken_.size() != bound) taken_.resize(bound);
+    taken_[0] = make_start_mark();
+    taken_count_ = 1;
+    if (version_ <= 3) {
+        for (bool done = false; !done;)
+            if (!read_raw_cell(done)) return false;
+    } else if (!read_packed_cells()) {
+        return false;
     }
-    if (taken_.empty()) taken_.push_back(make_start_mark());
     return pair_notes(cells, limit);
 }
 

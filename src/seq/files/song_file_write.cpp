@@ -56,51 +56,59 @@ bool two_data_bytes(std::uint8_t status) {
     }
 }
 
+// One loop with its output pointer in a local (cells are at most four bytes).
 void write_cells(ByteWriter& out, const EventCell* cells, int count) {
+    std::uint8_t* const begin = out.grow(4 * static_cast<std::size_t>(count) + 1);
+    std::uint8_t* p = begin;
     std::uint8_t running = 0;
-    for (int i = 0; i < count; ++i) {
-        const EventCell& c = cells[i];
+    bool ended = false;
+    for (int i = 0; i < count && !ended; ++i) {
+        const EventCell c = cells[i];
         switch (c.kind()) {
         case BEAT_MARK: {
             int n = 1;
             while (i + n < count && cells[i + n].is_beat_mark()) ++n;
             if (n == 1) {
-                out.u8(BEAT_MARK);
+                *p++ = BEAT_MARK;
             } else {
-                out.u8(CELL_RUN);
-                out.le16(static_cast<unsigned>(n));
+                *p++ = CELL_RUN;
+                *p++ = static_cast<std::uint8_t>(n & 0xFF);
+                *p++ = static_cast<std::uint8_t>(n >> 8);
             }
             i += n - 1;
             break;
         }
-        case END_MARK:
-        case START_MARK: out.u8(c.kind()); break;
+        case END_MARK: *p++ = END_MARK; ended = true; break;
+        case START_MARK: *p++ = START_MARK; break;
         case VOID_MARK: break;
         default: {
             if (!c.is_event()) break;
             // A settled track has the top bit set; keep the file readable anyway.
             std::uint8_t status = static_cast<std::uint8_t>(c.status | 0x80);
             bool tempo = (status & 0xF0) == TEMPO_CHANGE;
-            out.u8(c.tick);
-            if (tempo || status != running) out.u8(status);
+            *p++ = c.tick;
+            if (tempo || status != running) *p++ = status;
             running = status;
             if (tempo) {
-                out.u8(c.data1);
+                *p++ = c.data1;
             } else {
-                out.u8(c.data1 & 0x7F);
-                if (two_data_bytes(status)) out.u8(c.data2 & 0x7F);
+                *p++ = c.data1 & 0x7F;
+                if (two_data_bytes(status)) *p++ = c.data2 & 0x7F;
             }
         }
         }
-        if (c.is_end_mark()) return;
     }
-    out.u8(END_MARK);  // a list always ends with its END_MARK in the file
+    if (!ended) *p++ = END_MARK;  // a list always ends with its END_MARK in the file
+    out.used(p);
 }
 
 }  // namespace
 
 std::vector<std::uint8_t> write_song_file(const Song& song, const shared::config::ConfigBlock& config) {
     ByteWriter out;
+    std::size_t estimate = 4096;
+    for (int s = 0; s < TRACK_COUNT; ++s) estimate += 4u * song.slots[s].cells + 128;
+    out.reserve(estimate);
     out.text(std::string_view(SONG_MAGIC, 4));
     out.le16(SONG_VERSION);
     out.le16(static_cast<unsigned>(song.state.current_tempo.load()));

@@ -38,7 +38,7 @@ void cut_at_beat_limit(std::vector<EventCell>& cells) {
     }
 }
 
-void sort_beats(std::vector<EventCell>& cells) {
+void sort_beats(std::span<EventCell> cells) {
     auto by_tick = [](const EventCell& a, const EventCell& b) { return a.tick < b.tick; };
     auto begin = cells.begin();
     while (begin != cells.end()) {

@@ -30,7 +30,7 @@ void cut_at_beat_limit(std::vector<song::EventCell>& cells);
 
 // Sorts the events of each beat by tick, keeping the order of equal ticks,
 // where a damaged file stored them out of order.
-void sort_beats(std::vector<song::EventCell>& cells);
+void sort_beats(std::span<song::EventCell> cells);
 
 // Gives slot (which owns no run) exactly the blocks the cells need, copies
 // them, sets the data bit and `cells`, and renumbers the beats from 0.

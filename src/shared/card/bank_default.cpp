@@ -1,5 +1,6 @@
 #include "shared/card/bank_default.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "shared/card/bank_default_voices.h"
@@ -33,8 +34,12 @@ FmBank default_fm_bank() {
     const DefaultFmBlock* block = &kolm_default_fm_block;
     asm volatile("" : "+r"(block));
     FmBank bank;
-    for (int r = 0; r < FM_BANK_SIZE; ++r)
+    for (int r = 0; r < FM_BANK_SIZE; ++r) {
         std::memcpy(bank[r].bytes.data(), block->records + r * FM_RECORD_SIZE, FM_RECORD_SIZE);
+        // A rewritten block may hold any bytes: the transposition is brought into -48..48.
+        int tr = std::clamp(bank[r].transposition(), -48, 48);
+        bank[r].bytes[12] = static_cast<std::uint8_t>(tr & 0xFF);
+    }
     return bank;
 }
 

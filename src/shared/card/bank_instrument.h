@@ -32,7 +32,7 @@ struct FmInstrument {
     std::array<std::uint8_t, FM_RECORD_SIZE> bytes{};
 
     bool parallel() const { return bytes[10] & 1; }
-    bool velocity_off() const { return bytes[11] != 0; }
+    bool velocity_off() const { return bytes[11] & 1; }
     int transposition() const { return bytes[12] >= 64 ? bytes[12] - 256 : bytes[12]; }
     bool operator==(const FmInstrument&) const = default;
 };

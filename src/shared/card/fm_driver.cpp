@@ -100,8 +100,10 @@ void FmDriver::fm_chip_reset() {
         for (std::uint8_t base : {0xA0, 0xB0, 0xC0}) fm_write(base + v, 0);
 }
 
+// Called at start-up before fm_init has chosen the write mode, so the card's
+// presence is told by the mixer given (null without a card), not by the mode.
 void FmDriver::set_mixer(int master, int fm) {
-    if (mode_ == FmWriteMode::none || !mixer_) return;
+    if (!mixer_) return;
     mixer_->write_mixer(0x02, static_cast<std::uint8_t>((master & 7) * 34 + 17));
     mixer_->write_mixer(0x06, static_cast<std::uint8_t>((fm & 7) * 2 + 17));
 }

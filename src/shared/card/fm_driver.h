@@ -48,7 +48,8 @@ struct FmChannel {
 
 class FmDriver {
 public:
-    // The bank starts as the default FM block. mixer may be null (no card mixer).
+    // The bank starts as the default FM block. mixer is the card's, null when no
+    // card is present.
     explicit FmDriver(platform::audio::OplChip& chip, platform::audio::MixerPort* mixer = nullptr);
 
     // --- the engine's entry point ---------------------------------------
@@ -61,7 +62,7 @@ public:
     // Resets the chip, frees all voices, volumes 127, program c on channel c.
     void fm_init(bool card_present, int blaster_type);
     void fm_chip_reset();
-    void set_mixer(int master, int fm);    // skipped while no card is present
+    void set_mixer(int master, int fm);    // skipped without a mixer (no card)
 
     // --- silencing -----------------------------------------------------------
     void all_notes_off_channel(int channel);

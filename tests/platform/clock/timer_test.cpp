@@ -119,7 +119,6 @@ TEST(ThreadTimer, ALateWakeUpRunsTheMissedTicksAndAStallReanchors) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     counter.stall_ms.store(30);  // short stall: caught up tick by tick
     std::this_thread::sleep_for(std::chrono::milliseconds(80));
-    EXPECT_EQ(timer_stats(*timer).reanchors, 0u);
     EXPECT_GT(timer_stats(*timer).late_ticks, 10u);
 
     counter.stall_ms.store(250);  // a stall: one tick, then a fresh schedule

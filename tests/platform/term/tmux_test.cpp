@@ -119,7 +119,7 @@ TEST_F(TmuxTerminal, SmallTerminalShowsANoticeUntilResized) {
 TEST_F(TmuxTerminal, SignalRestoresTheTerminal) {
     const std::string probe = KOLM_TERM_PROBE;
     const std::string after = (dir / "after").string();
-    run(tmux("new-session -d -s probe -x 80 -y 50 \"sh -c '" + probe + "; stty -a > " + after + "; sleep 30'\""));
+    run(tmux("new-session -d -s probe -x 80 -y 50 \"sh -c 'env -u KOLMTERM " + probe + "; stty -a > " + after + "; sleep 30'\""));
     auto pane = [&] { return run(tmux("capture-pane -p -t probe")); };
     ASSERT_TRUE(wait_for([&] { return pane().find("KOLM probe") != std::string::npos; }, 5000)) << pane();
     std::string shell = run(tmux("list-panes -t probe -F '#{pane_pid}'"));

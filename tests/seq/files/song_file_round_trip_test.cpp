@@ -164,7 +164,11 @@ TEST_F(RoundTrip, AppendLimits) {
 
     make_song(DEFAULT_FREE_BYTES);
     std::string list;
-    for (int i = 0; i < 1200; ++i) list += "F" + std::to_string(i) + ".SYX\n";
+    for (int i = 0; i < 1200; ++i) {
+        list += 'F';
+        list += std::to_string(i);
+        list += ".SYX\n";
+    }
     V12File many;
     many.sysex = list;
     ASSERT_TRUE(load(many.bytes()).ok());

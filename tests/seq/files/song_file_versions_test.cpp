@@ -176,7 +176,9 @@ TEST_P(Versions, LoadWithEveryFieldOfTheirVersion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllVersions, Versions, ::testing::Range(0, 13),
-                         [](const auto& info) { return "v" + std::to_string(info.param); });
+                         [](const auto& info) { std::string name = "v";
+                             name += std::to_string(info.param);
+                             return name; });
 
 }  // namespace
 }  // namespace files_test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -191,6 +192,46 @@ TEST_F(PortFixture, OverflowRecoveryMessages) {
     EXPECT_STREQ(overflow_message(OverflowRecovery::reset_failed), "KOLM midi buffer overflow: unable to reset.");
     EXPECT_STREQ(overflow_message(OverflowRecovery::reset), "KOLM midi buffer overflow: resetting...");
     EXPECT_STREQ(overflow_message(OverflowRecovery::none), "");
+}
+
+// Random writes, reads and restarts against a plain model of the rules: the
+// ring holds what was written and not read, in order; the 250th unread entry
+// raises the overflow flag; while it stands nothing is stored or read; a
+// restart empties the ring.
+TEST_F(PortFixture, RandomTrafficFollowsTheRingModel) {
+    std::srand(7);
+    std::vector<std::uint8_t> model;  // unread entries
+    bool overflow = false;
+    int next = 0;
+    RingEntry e;
+    for (int op = 0; op < 20000; ++op) {
+        const int kind = std::rand() % 10;
+        if (kind < 5) {
+            const int n = std::rand() % 40;
+            for (int i = 0; i < n; ++i) {
+                const auto b = static_cast<std::uint8_t>(next++ % 0x7F);
+                port.on_midi_byte(b);
+                if (overflow) continue;
+                model.push_back(b);
+                overflow = model.size() == RING_ENTRIES;
+            }
+        } else if (kind < 9) {
+            const int n = std::rand() % 40;
+            for (int i = 0; i < n; ++i) {
+                const bool got = port.read(e);
+                ASSERT_EQ(got, !overflow && !model.empty()) << "op " << op;
+                if (!got) break;
+                ASSERT_EQ(e.byte, model.front()) << "op " << op;
+                model.erase(model.begin());
+            }
+        } else if (overflow || std::rand() % 8 == 0) {
+            ASSERT_TRUE(port.port_start());
+            model.clear();
+            overflow = false;
+        }
+        ASSERT_EQ(port.overflowed(), overflow) << "op " << op;
+        ASSERT_EQ(port.has_input(), !overflow && !model.empty()) << "op " << op;
+    }
 }
 
 TEST_F(PortFixture, IndicesWrapAt1000) {

@@ -1,0 +1,36 @@
+// keyshow: prints the code of every key pressed, for keyboard-macro lines.
+//
+// Console output (it scrolls and can be redirected); the keyboard is read
+// raw through the same decoder as the full-screen programs, so the codes are
+// the ones they see. Esc ends it.
+#include <cstdio>
+#include <string>
+
+#include "platform/term/term_session.h"
+
+using namespace shared::screen;
+
+int main() {
+    std::string error;
+    auto session = platform::term::TermSession::open(nullptr, {}, error);
+    if (!session) {
+        std::fprintf(stderr, "keyshow: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("Press any key... and ESC to exit\n\n");
+    std::printf("(DECIM):(HEXAh):[C]\n");
+    std::fflush(stdout);
+    for (;;) {
+        KeyCode k = session->keyboard().wait_key(false);
+        if (k == NO_MORE_KEYS) break;
+        std::printf("(%05d):(%04Xh):", k, static_cast<unsigned>(k) & 0xFFFF);
+        if (k >= 32 && k <= 126)
+            std::printf("[%c]\n", k);
+        else
+            std::printf("---\n");
+        std::fflush(stdout);
+        if (k == key::ESC) break;
+    }
+    session->close();
+    return 0;
+}
