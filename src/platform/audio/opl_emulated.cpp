@@ -9,12 +9,15 @@ namespace platform::audio {
 
 void EmulatedChip::write(std::uint8_t reg, std::uint8_t value) {
     StampedWrite w{platform::clock::now_us(), reg, value};
-    for (int attempt = 0; attempt < (stalled_ ? 1 : 100); ++attempt) {
-        if (queue_.push(w)) {
-            stalled_ = false;
-            return;
+    if (queue_.push(w)) {
+        stalled_ = false;
+        return;
+    }
+    if (!stalled_) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            if (queue_.push(w)) return;
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     // Waited once in vain: the audio thread is gone, so further writes do not wait.
     stalled_ = true;

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -30,7 +31,6 @@ constexpr std::array<short, 8> CURSES_COLOUR = {COLOR_BLACK, COLOR_BLUE, COLOR_G
 
 constexpr char ENABLE_PROTOCOLS[] = "\x1b[>4;1m\x1b[>1u";
 constexpr char DISABLE_PROTOCOLS[] = "\x1b[<u\x1b[>4m";
-constexpr char ASK_RESIZE[] = "\x1b[8;50;80t";
 constexpr char CURSOR_BLOCK[] = "\x1b[2 q";
 constexpr char CURSOR_UNDERLINE[] = "\x1b[4 q";
 constexpr char CURSOR_DEFAULT[] = "\x1b[0 q";
@@ -94,7 +94,8 @@ struct CursesPresenter::Impl {
     void show_notice() {
         erase();
         attrset(A_NORMAL);
-        std::string text = "KOLM needs a terminal of 80 x 50. This one is " + std::to_string(COLS) + " x " +
+        std::string text = "KOLM needs a terminal of 80 x " + std::to_string(options.rows) + ". This one is " +
+                           std::to_string(COLS) + " x " +
                            std::to_string(LINES) + ": please enlarge it.";
         int row = 0, col = 0;
         std::size_t at = 0;
@@ -183,7 +184,12 @@ std::unique_ptr<CursesPresenter> CursesPresenter::open(const CursesOptions& opti
         install_restore_handlers();
     }
     if (impl->fancy && options.keyboard_protocols) impl->write_raw(ENABLE_PROTOCOLS);
-    if (COLS < COLUMNS || LINES < ROWS) impl->write_raw(ASK_RESIZE);
+    impl->options.rows = std::clamp(options.rows, 1, ROWS);
+    if (COLS < COLUMNS || LINES < impl->options.rows) {
+        // xterm's window operation: resize to rows x 80 characters.
+        std::string ask = "\x1b[8;" + std::to_string(impl->options.rows) + ";80t";
+        impl->write_raw(ask.c_str());
+    }
     return std::unique_ptr<CursesPresenter>(new CursesPresenter(std::move(impl)));
 }
 
@@ -199,7 +205,7 @@ void CursesPresenter::present(const Screen& screen, bool force) {
     if (!force && m.options.frame_limit && t - m.last_frame < FRAME_MS) return;
     m.last_frame = t;
     m.follow_resize();
-    too_small_ = COLS < COLUMNS || LINES < ROWS;
+    too_small_ = COLS < COLUMNS || LINES < m.options.rows;
     if (too_small_) {
         m.show_notice();
         m.shown_valid = false;
@@ -207,7 +213,8 @@ void CursesPresenter::present(const Screen& screen, bool force) {
     }
     const Surface& surface = screen.surface();
     bool changed = !m.shown_valid;
-    for (int i = 0; i < CELLS; ++i) {
+    const int cells = m.options.rows * COLUMNS;
+    for (int i = 0; i < cells; ++i) {
         Cell c = surface.get(i);
         if (m.shown_valid && m.shown[static_cast<std::size_t>(i)] == c) continue;
         m.shown[static_cast<std::size_t>(i)] = c;

@@ -32,6 +32,7 @@ struct CursesOptions {
     bool keyboard_protocols = true;
     bool frame_limit = true;
     bool arm_restore = true;          // false for benchmarks writing to a file
+    int rows = shared::screen::ROWS;  // rows shown: 50, or 25 for the manual viewer
 };
 
 class CursesPresenter : public Presenter {

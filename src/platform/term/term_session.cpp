@@ -34,6 +34,18 @@ std::string env(const char* name) {
     return v ? v : "";
 }
 
+// KOLMESC: how long an Esc waits for a key it may prefix, in milliseconds.
+// Raise it to type Esc-prefix forms by hand (Esc then F1 for Alt+F1).
+int esc_timeout_ms() {
+    constexpr int DEFAULT_MS = 25, MIN_MS = 1, MAX_MS = 2000;
+    std::string v = env("KOLMESC");
+    if (v.empty()) return DEFAULT_MS;
+    char* end = nullptr;
+    long ms = std::strtol(v.c_str(), &end, 10);
+    if (*end != '\0' || ms < MIN_MS) return DEFAULT_MS;
+    return static_cast<int>(ms > MAX_MS ? MAX_MS : ms);
+}
+
 std::string absolute(const std::string& path) {
     std::error_code ec;
     auto p = std::filesystem::absolute(path, ec);
@@ -65,12 +77,15 @@ std::unique_ptr<TermSession> TermSession::open(Screen* screen, const SessionOpti
         }
     }
 
-    const bool on_terminal = env("KOLMTERM") != "none" && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+    // A console tool reads the terminal even when its output is redirected.
+    const bool on_terminal =
+        env("KOLMTERM") != "none" && isatty(STDIN_FILENO) && (!screen || isatty(STDOUT_FILENO));
     termios saved{};
     if (on_terminal) {
         if (screen) {
             CursesOptions co;
-            co.bright_backgrounds = options.bright_backgrounds;
+            co.bright_backgrounds = options.bright_backgrounds || env("KOLMTERM") == "bright";
+            co.rows = options.rows;
             auto p = CursesPresenter::open(co, error);
             if (!p) return nullptr;
             s->terminal_presenter_ = p.get();
@@ -85,6 +100,7 @@ std::unique_ptr<TermSession> TermSession::open(Screen* screen, const SessionOpti
         DecoderOptions d;
         // The tty's erase character tells what the Backspace key sends.
         d.backspace_is_del = saved.c_cc[VERASE] != 0x08;
+        d.esc_timeout_ms = esc_timeout_ms();
         s->terminal_keys_ = std::make_unique<TerminalKeySource>(STDIN_FILENO, d);
     }
     if (!s->presenter_) s->presenter_ = std::make_unique<HeadlessPresenter>();

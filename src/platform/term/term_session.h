@@ -3,10 +3,13 @@
 //
 //   KOLMTERM=none   headless even on a terminal: nothing is shown, no key is
 //                   read from the terminal
+//   KOLMTERM=bright attribute bit 7 as a bright background instead of blink
 //   KOLMKEYS=FILE   a key script typed first (key_script.h); the terminal's
 //                   keys follow it, or, with no terminal, input ends
 //   KOLMSCREEN=DIR  screen dumps: one pair per @snap, and "exit" when the
 //                   session closes
+//   KOLMESC=MS      the Esc timeout (default 25 ms): an Esc followed by a key
+//                   within it is Alt+key
 //
 // Full-screen programs (kol, kolpe, kolfm, kolhelp) pass their Screen; console
 // tools (keyshow) pass none and only get raw keyboard input.
@@ -32,6 +35,7 @@ class TerminalKeySource;
 
 struct SessionOptions {
     bool bright_backgrounds = false;
+    int rows = shared::screen::ROWS;  // the manual viewer shows 25
 };
 
 class TermSession {

@@ -61,6 +61,7 @@ RecordTrack LiveInput::record_track() const {
 }
 
 bool LiveInput::parse(const InputEntry& e, LiveMessage& msg) {
+    note_activity();  // every byte handled shows on the MIDI flash
     std::uint8_t b = e.byte;
     if (b >= 0xF8) {  // real time: running status stays
         if (b == MIDI_START || b == MIDI_CONTINUE || b == MIDI_STOP) sync_.store(b, std::memory_order_release);

@@ -191,7 +191,8 @@ void Playback::apply_entry_update(const EntryUpdate& u) {
     if (i < 0) return;
     TrackHeader& e = song_.playlist[i];
     e.port = u.port;
-    e.track_flags = u.track_flags;
+    bool muted = u.muted < 0 ? e.is_muted() : u.muted > 0;
+    e.track_flags = static_cast<std::uint8_t>((u.track_flags & ~song::TF_MUTED) | (muted ? song::TF_MUTED : 0));
     e.delay = u.delay;
     e.velocity_transpose = u.velocity_transpose;
     e.key_transpose = u.key_transpose;

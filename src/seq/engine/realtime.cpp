@@ -50,7 +50,7 @@ void Realtime::request_silence(int slot) {
     requests.silence_slot.store(static_cast<std::int8_t>(slot), std::memory_order_release);
 }
 
-void Realtime::update_entry(int slot, bool silence) {
+void Realtime::post_entry(int slot, bool silence, int muted) {
     if (slot < 0 || slot >= song::TRACK_COUNT || !pass_running()) return;
     auto idle_block = [this] { return !requests.entry_pending.load(std::memory_order_acquire); };
     if (!await(idle_block)) return;
@@ -64,6 +64,7 @@ void Realtime::update_entry(int slot, bool silence) {
     u.key_transpose = h.key_transpose;
     u.filters = h.filters;
     u.silence = silence;
+    u.muted = static_cast<std::int8_t>(muted);
     requests.entry_pending.store(true, std::memory_order_release);
     if (!await(idle_block)) requests.entry_pending.store(false, std::memory_order_release);
 }
@@ -75,7 +76,7 @@ void Realtime::set_track_muted(int slot, bool muted) {
         h.track_flags |= song::TF_MUTED;
     else
         h.track_flags &= static_cast<std::uint8_t>(~song::TF_MUTED);
-    update_entry(slot, muted);
+    post_entry(slot, muted, muted ? 1 : 0);
 }
 
 void Realtime::set_record_track(int slot) {

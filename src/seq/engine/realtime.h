@@ -60,9 +60,10 @@ public:
     // The engine silences the slot at its next tick (no wait).
     void request_silence(int slot);
     // The slot's playback settings (port, flags, delay, transpositions, filters)
-    // become its PlayList entry's; with `silence`, what it left sounding is
-    // released first. Waits until the engine has taken it. Nothing outside a pass.
-    void update_entry(int slot, bool silence);
+    // become its PlayList entry's, the entry's muted bit kept; with `silence`,
+    // what it left sounding is released first. Waits until the engine has taken
+    // it. Nothing outside a pass.
+    void update_entry(int slot, bool silence) { post_entry(slot, silence, -1); }
     // Mute or unmute a track: the slot, and during a pass its entry (silenced).
     void set_track_muted(int slot, bool muted);
 
@@ -108,6 +109,7 @@ private:
         if (clock_.wait_for(over)) return done();
         return requests.await(done);
     }
+    void post_entry(int slot, bool silence, int muted);
     void send_initial(const song::TrackHeader& h);
     void chase_port(int port, int channel, int beat);
 

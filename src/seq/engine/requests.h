@@ -42,6 +42,9 @@ struct EntryUpdate {
     std::int8_t key_transpose = 0;
     std::uint8_t filters = 0;
     bool silence = false;  // release what the track left sounding
+    // The entry's muted bit: -1 kept (a solo pass mutes entries the slots do
+    // not), 0 cleared, 1 set.
+    std::int8_t muted = -1;
 };
 
 struct Requests {

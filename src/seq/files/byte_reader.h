@@ -72,6 +72,7 @@ public:
     // they hand back how far they got with advance().
     std::span<const std::uint8_t> rest() const { return data_.subspan(pos_); }
     void advance(std::size_t n) { pos_ += n < remaining() ? n : remaining(); }
+    void seek(std::size_t pos) { pos_ = pos < data_.size() ? pos : data_.size(); }
 
 private:
     std::span<const std::uint8_t> data_;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "seq/files/byte_reader.h"
-#include "seq/files/note_table.h"
+#include "seq/files/song_cells_read.h"
 #include "seq/files/song_file.h"
 #include "seq/files/text_slot.h"
 #include "seq/files/track_install.h"
@@ -33,16 +33,6 @@ struct Head {
     int beats_per_measure = -1;  // -1: absent
     int unzoom = 4;
 };
-
-// Data bytes of a channel message: 0..127. Tempo cells carry 6..239.
-bool is_data(std::uint8_t b) { return b < 0x80; }
-bool has_two_data_bytes(std::uint8_t status) {
-    switch (status & 0xF0) {
-    case 0x80: case 0x90: case 0xA0: case 0xB0: case 0xE0: return true;
-    default: return false;
-    }
-}
-std::uint8_t clamp_tempo(int t) { return static_cast<std::uint8_t>(std::clamp(t, TEMPO_MIN, TEMPO_MAX)); }
 
 class SongFileReader {
 public:
@@ -64,12 +54,6 @@ private:
     Step read_track(int& slot_out);
     bool read_settings(TrackHeader& h);
     bool read_name(TrackHeader& h);
-    bool read_cells(std::vector<EventCell>& cells, int limit);
-    bool read_raw_cell(bool& done);
-    bool read_packed_cells();
-    bool take(EventCell c);
-    bool take_event(EventCell c);
-    bool pair_notes(std::vector<EventCell>& cells, int limit);
 
     ByteReader in_;
     Song& song_;
@@ -77,11 +61,7 @@ private:
     bool append_;
     int version_ = 0;
     int last_slot_ = -1;
-    // Per track: the cells as the file gives them, before notes are paired.
-    // Sized once for the largest track; taken_count_ are in use.
-    std::vector<EventCell> taken_;
-    std::size_t taken_count_ = 0;
-    bool seen_beat_ = false;
+    std::vector<EventCell> scratch_;  // reused from track to track
 };
 
 bool SongFileReader::read_word(std::int16_t& w) {
@@ -237,186 +217,6 @@ bool SongFileReader::read_name(TrackHeader& h) {
     return true;
 }
 
-// Takes one cell as the file gives it. The bound only keeps a hostile
-// count from taking memory; the loading area is checked on storing.
-bool SongFileReader::take(EventCell c) {
-    if (taken_count_ == 0 && !c.is_start_mark()) taken_[taken_count_++] = make_start_mark();
-    if (taken_count_ >= taken_.size()) return false;
-    taken_[taken_count_++] = c;
-    return true;
-}
-
-// Takes an event, supplying a first beat marker that a damaged list lacks.
-bool SongFileReader::take_event(EventCell c) {
-    if (!seen_beat_) {
-        if (!take(make_beat_mark(0))) return false;
-        seen_beat_ = true;
-    }
-    return take(c);
-}
-
-// Stores the cells taken, sorted within each beat, into the loading area:
-// from version 4 on, a note-on of a key already sounding is preceded by a
-// note-off, a note-off of a key not sounding is dropped, and the notes
-// still sounding end at tick 191 of the last beat. After every cell stored
-// the count plus the reserve of 2 must stay below the area.
-bool SongFileReader::pair_notes(std::vector<EventCell>& cells, int limit) {
-    std::span<EventCell> taken(taken_.data(), taken_count_);
-    sort_beats(taken);
-    cells.resize(static_cast<std::size_t>(limit) + 1);
-    EventCell* out = cells.data();
-    EventCell* const out_end = out + limit;
-    NoteTable notes;
-    const bool pairing = version_ >= 4;
-    bool ok = true;
-    for (const EventCell& c : taken) {
-        if (pairing && c.is_note()) {
-            int ch = c.channel(), key = c.data1;
-            if (c.is_note_on() && c.data2 > 0) {
-                if (notes.sounding(ch, key)) {
-                    if (out == out_end) { ok = false; break; }
-                    *out++ = make_event(c.tick, NOTE_OFF | ch, key, c.data2);
-                }
-                notes.start(ch, key);
-            } else if (c.is_note_off() && !notes.sounding(ch, key)) {
-                continue;  // nothing to end: dropped
-            } else {
-                notes.stop(ch, key);
-            }
-        }
-        if (out == out_end) { ok = false; break; }
-        *out++ = c;
-    }
-    notes.for_each_sounding([&](int ch, int key) {
-        if (out == out_end) ok = false;
-        else *out++ = make_event(TICKS_PER_BEAT - 1, NOTE_OFF | ch, key, 127);
-    });
-    // The END_MARK is the reserve the area keeps; it always fits.
-    *out++ = make_end_mark();
-    cells.resize(static_cast<std::size_t>(out - cells.data()));
-    return ok;
-}
-
-// Checks and completes the data bytes of an event cell.
-bool complete_event(EventCell& c) {
-    if ((c.status & 0xF0) == TEMPO_CHANGE) {
-        c.data1 = clamp_tempo(c.data1);
-        c.data2 = NO_DATA;
-        return true;
-    }
-    if (!is_data(c.data1)) return false;
-    if (has_two_data_bytes(c.status)) return is_data(c.data2);
-    c.data2 = NO_DATA;
-    return true;
-}
-
-bool SongFileReader::read_raw_cell(bool& done) {
-    std::span<const std::uint8_t> b;
-    if (!in_.bytes(4, b)) return false;
-    EventCell c{b[0], b[1], b[2], b[3]};
-    switch (c.kind()) {
-    case BEAT_MARK: seen_beat_ = true; return take(make_beat_mark(0));
-    case END_MARK: done = true; return true;
-    case START_MARK: return taken_count_ == 0 ? take(c) : true;  // a stray START is dropped
-    case VOID_MARK: return true;
-    default:
-        if (!c.is_event() || !(c.status & 0x80) || !complete_event(c)) return false;
-        return take_event(c);
-    }
-}
-
-// The compact encoding, decoded in one loop with its cursor and output in
-// locals: cell stores are byte stores, which the compiler must assume may
-// change any member, so members in the loop would be reloaded every cell.
-bool SongFileReader::read_packed_cells() {
-    std::span<const std::uint8_t> rest = in_.rest();
-    const std::uint8_t* p = rest.data();
-    const std::uint8_t* const end = p + rest.size();
-    EventCell* out = taken_.data() + taken_count_;
-    EventCell* const out_end = taken_.data() + taken_.size();
-    std::uint8_t running = 0;
-    bool seen_beat = false;
-    const bool status_less_tempo = version_ >= 6;
-    bool ok = false;
-    auto put = [&](EventCell c) {
-        if (out == out_end) return false;
-        *out++ = c;
-        return true;
-    };
-    for (;;) {
-        if (p == end) break;
-        std::uint8_t b = *p++;
-        if (b >= BEAT_MARK) {
-            if (b == BEAT_MARK || b == CELL_RUN) {
-                unsigned n = 1;
-                if (b == CELL_RUN) {
-                    if (end - p < 2) break;
-                    n = p[0] | (p[1] << 8);
-                    p += 2;
-                }
-                if (n > 0) seen_beat = true;
-                if (static_cast<std::size_t>(out_end - out) < n) break;
-                for (unsigned i = 0; i < n; ++i) *out++ = make_beat_mark(0);
-                continue;
-            }
-            if (b == END_MARK) {
-                ok = true;
-                break;
-            }
-            if (b == START_MARK) {
-                if (out == taken_.data() && !put(make_start_mark())) break;
-                continue;  // a stray START is dropped
-            }
-            if (b == VOID_MARK) continue;
-            break;  // 197..255: no such cell
-        }
-        if (p == end) break;
-        EventCell c{b, 0, 0, 0};
-        std::uint8_t s = *p++;
-        if (s & 0x80) {
-            if (p == end) break;
-            c.status = s;
-            c.data1 = *p++;
-        } else if (running || status_less_tempo) {
-            c.status = running ? running : TEMPO_CHANGE;  // an event before any status is a tempo
-            c.data1 = s;
-        } else {
-            break;
-        }
-        running = c.status;
-        if (has_two_data_bytes(c.status)) {
-            if (p == end) break;
-            c.data2 = *p++;
-        }
-        if (!complete_event(c)) break;
-        if (!seen_beat) {
-            if (!put(make_beat_mark(0))) break;
-            seen_beat = true;
-        }
-        if (!put(c)) break;
-    }
-    in_.advance(static_cast<std::size_t>(p - rest.data()));
-    taken_count_ = static_cast<std::size_t>(out - taken_.data());
-    return ok;
-}
-
-bool SongFileReader::read_cells(std::vector<EventCell>& cells, int limit) {
-    seen_beat_ = false;
-    // The bound only keeps a hostile count from taking memory; the loading
-    // area is checked when the cells are stored.
-    std::size_t bound = 2 * static_cast<std::size_t>(MAX_CELLS) + 16;
-    if (taken_.size() != bound) taken_.resize(bound);
-    taken_[0] = make_start_mark();
-    taken_count_ = 1;
-    if (version_ <= 3) {
-        for (bool done = false; !done;)
-            if (!read_raw_cell(done)) return false;
-    } else if (!read_packed_cells()) {
-        return false;
-    }
-    return pair_notes(cells, limit);
-}
-
 SongFileReader::Step SongFileReader::read_track(int& slot_out) {
     std::uint8_t stored_slot;
     if (!in_.u8(stored_slot)) return Step::end;
@@ -429,21 +229,22 @@ SongFileReader::Step SongFileReader::read_track(int& slot_out) {
         if (!is_track_slot(slot) || song_.slots[slot].holds_data() || song_.pool.has_run(slot)) slot = -1;
     }
     if (slot < 0) return Step::error;
-    int limit = loading_area_limit(song_);
-    if (limit <= 0) return Step::error;
+    // The cells are read straight into the free blocks at the bottom of
+    // the pool, which then become the track's run: nothing is copied.
+    PoolBuffer area = song_.pool.bottom_take(MAX_RUN_BLOCKS);
+    if (area.count == 0) return Step::error;
+    int limit = std::min(area.count * BLOCK_CELLS - 3, MAX_CELLS);
 
     TrackHeader& h = song_.slots[slot];
     h.init();
-    std::vector<EventCell> cells;
+    LoadingArea cells{area.address, limit};
     bool ok = read_settings(h);
     if (ok) {
         song_.share_initial_settings(slot, false);
-        ok = read_name(h) && read_cells(cells, limit);
+        ok = read_name(h) && read_track_cells(in_, version_, cells, scratch_);
     }
-    if (ok) {
-        cut_at_beat_limit(cells);
-        ok = install_track(song_, slot, cells);
-    }
+    song_.pool.bottom_give(area.count);
+    if (ok) ok = adopt_loading_area(song_, slot, cells.count, cells.beats);
     if (!ok) {
         h.init();  // a partial track is not kept
         return Step::error;

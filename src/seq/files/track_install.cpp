@@ -49,6 +49,16 @@ void sort_beats(std::span<EventCell> cells) {
     }
 }
 
+bool adopt_loading_area(Song& song, int slot, int count, int beats) {
+    if (count < 2 || count > MAX_CELLS) return false;
+    if (!song.pool.run_alloc(slot, blocks_for_cells(count))) return false;
+    TrackHeader& h = song.slots[slot];
+    h.cells = static_cast<std::uint16_t>(count);
+    h.beats = static_cast<std::uint16_t>(beats);
+    h.track_flags |= TF_DATA;
+    return true;
+}
+
 bool install_track(Song& song, int slot, std::span<const EventCell> cells) {
     int n = static_cast<int>(cells.size());
     if (n < 2 || n > MAX_CELLS) return false;

@@ -32,6 +32,12 @@ void cut_at_beat_limit(std::vector<song::EventCell>& cells);
 // where a damaged file stored them out of order.
 void sort_beats(std::span<song::EventCell> cells);
 
+// After a reader filled the loading area (taken with bottom_take at the
+// bottom of the pool and given back) with a whole list of count cells whose
+// beat markers are numbered 0..beats-1: gives those same blocks to slot,
+// which owns no run, so no cell moves; sets the data bit, `cells`, `beats`.
+bool adopt_loading_area(song::Song& song, int slot, int count, int beats);
+
 // Gives slot (which owns no run) exactly the blocks the cells need, copies
 // them, sets the data bit and `cells`, and renumbers the beats from 0.
 // cells runs from START_MARK to END_MARK. False when the pool has no room.

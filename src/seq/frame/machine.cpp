@@ -1,11 +1,131 @@
 #include "seq/frame/machine.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "seq/files/song_loader.h"
+#include "seq/frame/rescue.h"
 #include "seq/frame/startup.h"
 
 namespace seq::frame {
+namespace {
 
-// Bring-up, the command-line songs, the main loop and shutdown come here; the
-// song files are taken in order with s.next_song_file().
-void run_machine(Startup& s) { (void)s; }
+namespace fs = std::filesystem;
+using shared::screen::KeyCode;
+using shared::screen::NO_KEY;
+
+// How long the command loop sleeps waiting for a key: the display's frame
+// interval during a pass (the cursor follows the music), longer when idle.
+constexpr int PASS_WAIT_MS = 16;
+constexpr int IDLE_WAIT_MS = 40;
+
+const char* env(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v ? v : nullptr;
+}
+
+std::string absolute_from(const std::string& base, const std::string& path) {
+    const fs::path p(path);
+    return p.is_absolute() ? path : (fs::path(base) / p).lexically_normal().string();
+}
+
+platform::audio::OplChip& chip_of(Devices& d, platform::audio::NullChip& none) {
+    return d.audio ? d.audio->chip() : static_cast<platform::audio::OplChip&>(none);
+}
+
+platform::audio::MixerPort& mixer_of(Devices& d, platform::audio::OutputControls& none) {
+    return d.audio ? d.audio->mixer() : static_cast<platform::audio::MixerPort&>(none);
+}
+
+platform::audio::Speaker* speaker_of(Devices& d) { return d.audio ? &d.audio->speaker() : nullptr; }
+
+}  // namespace
+
+bool open_devices(const Startup& s, Devices& d, std::string& error) {
+    d.screen = std::make_unique<shared::screen::Screen>();
+    d.term = platform::term::TermSession::open(d.screen.get(), {}, error);
+    if (!d.term) return false;
+    if (const char* save = env("KOLMSAVE")) d.save_path = absolute_from(s.start_dir, save);
+    d.timer = platform::clock::make_thread_timer();
+    // -x: simulation, nothing of the card is opened.
+    if (s.option_given('x')) return true;
+    d.midi_chosen = shared::card::midi_chosen_by(std::getenv("KOLMMIDI"));
+    d.midi = platform::midi::open_midi_device(platform::midi::midi_spec_from_environment(), d.midi_error);
+    d.audio = platform::audio::AudioSystem::from_environment();
+    if (!d.audio->sound()) d.audio_errors = d.audio->errors();
+    return true;
+}
+
+Machine::Machine(Startup& st, Devices& dv)
+    : s(st),
+      d(dv),
+      screen(*dv.screen),
+      song(st.song),
+      port(std::move(dv.midi)),
+      fm(chip_of(dv, null_chip), &mixer_of(dv, x_controls)),
+      output(port, &fm, speaker_of(dv)),
+      input(port, st.song.state),
+      clock_services(clock),
+      rt(st.song, output, clock_services, input),
+      prompts(*dv.screen, dv.term->keyboard(), st.config),
+      messages(*dv.screen, dv.term->keyboard(), st.config),
+      menus(*dv.screen, st.config),
+      status(*dv.screen, st.config),
+      services(*this),
+      context{st.song, ui, st.config, *dv.screen, dv.term->keyboard(), prompts, messages, menus, status, services},
+      display(context),
+      dispatcher(context),
+      frame_hooks(messages),
+      simulation_hooks(port, &frame_hooks),
+      engine_hooks(rt, &simulation_hooks),
+      clock(*dv.timer, st.song.state, engine_hooks) {}
+
+Machine::~Machine() {
+    if (!shut) shut_down();
+}
+
+void Machine::yield_to_display() {
+    if (const int sig = pending_end_signal()) end_by_signal(sig);
+    contexts.command_yield_to_display();
+    d.term->present();
+}
+
+void Machine::pause_for_key() {
+    auto& kb = d.term->keyboard();
+    if (kb.key_available()) return;
+    if (kb.input_ended()) {
+        // Nothing will ever come: sleep the interval rather than spin.
+        std::this_thread::sleep_for(std::chrono::milliseconds(PASS_WAIT_MS));
+        return;
+    }
+    kb.set_wait_interval_ms(song.state.pass_mode.load(std::memory_order_relaxed) ? PASS_WAIT_MS : IDLE_WAIT_MS);
+    kb.pause_for_key();
+}
+
+KeyCode Machine::read_key_now() { return d.term->keyboard().poll_key(); }
+
+void Machine::dispatch(KeyCode key) { dispatcher.dispatch_key(key, song.state.pass_mode.load(std::memory_order_relaxed)); }
+
+void Machine::write_save_file() {
+    if (d.save_path.empty()) return;
+    if (!files::save_song(d.save_path, song::SAVE_NATIVE, song, s.config, false))
+        std::fprintf(stderr, "kol: cannot write %s\n", d.save_path.c_str());
+}
+
+void run_machine(Startup& s) {
+    Devices d;
+    std::string error;
+    if (!open_devices(s, d, error)) {
+        std::fprintf(stderr, "kol: %s\n", error.c_str());
+        return;
+    }
+    Machine m(s, d);
+    install_end_signals(m);
+    m.bring_up();
+    m.main_loop();
+    m.shut_down();
+    remove_end_signals();
+}
 
 }  // namespace seq::frame

@@ -2,10 +2,158 @@
 // The machine: everything between start-up and exit that touches the screen,
 // the card, the clock and the FM voices, the songs named on the command line
 // and the main loop. It hands back once the machine is as it was found.
+//
+//   run_machine:  open_devices  (terminal, KOLMMIDI, KOLMAUDIO/KOLMOPL)
+//                 Machine       (port, FM driver, engine, clock, UI pieces)
+//                 bring_up      screen, display context, port, clock, FM, songs,
+//                               status line, local control
+//                 main_loop     keys, dispatch, passes (main_loop.cpp, pass.cpp)
+//                 shut_down     notes off, port, clock, KOLMSAVE, terminal,
+//                               start directory, the closing words
+//
+// One Machine exists while kol runs. Its members are built in declaration
+// order; the few that point at later members (the clock services, the hooks)
+// only keep the reference until the clock exists.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio_system.h"
+#include "platform/audio/output_controls.h"
+#include "platform/clock/timer.h"
+#include "platform/midi/midi_device.h"
+#include "platform/term/term_session.h"
+#include "seq/engine/devices.h"
+#include "seq/engine/hooks.h"
+#include "seq/engine/realtime.h"
+#include "seq/frame/clock_control.h"
+#include "seq/frame/clock_wiring.h"
+#include "seq/frame/context_switch.h"
+#include "seq/frame/machine_services.h"
+#include "seq/frame/pass_state.h"
+#include "seq/ui/dispatch.h"
+#include "seq/ui/display.h"
+#include "seq/ui/ui_context.h"
+#include "shared/card/fm_driver.h"
+#include "shared/card/midi_port.h"
+#include "shared/screen/screen.h"
 
 namespace seq::frame {
 
 struct Startup;
+
+// What run_machine opens before the machine is built. Tests give their own
+// (a manual timer, a log device, a recording chip).
+struct Devices {
+    std::unique_ptr<shared::screen::Screen> screen;
+    std::unique_ptr<platform::term::TermSession> term;
+    std::unique_ptr<platform::midi::MidiDevice> midi;  // null: none opened
+    std::unique_ptr<platform::audio::AudioSystem> audio;  // null: -x
+    std::unique_ptr<platform::clock::Timer> timer;
+    std::string midi_error;                // why KOLMMIDI's device did not open
+    std::vector<std::string> audio_errors;  // why the audio output did not open
+    bool midi_chosen = false;               // KOLMMIDI named a device
+    std::string save_path;                  // KOLMSAVE, absolute; empty: none
+};
+
+// Opens what the environment chooses. False (with `error`) when the terminal
+// or the key script cannot be set up.
+bool open_devices(const Startup& s, Devices& d, std::string& error);
+
+// The tick-routine hooks of the frame: the busy indicator at 18.2 Hz.
+class FrameHooks final : public ClockHooks {
+public:
+    explicit FrameHooks(ui::MessageLine& messages) : messages_(messages) {}
+    void busy_step() override { messages_.busy_step(); }
+
+private:
+    ui::MessageLine& messages_;
+};
+
+class Machine {
+public:
+    Machine(Startup& s, Devices& d);
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    void bring_up();
+    void main_loop();
+    void shut_down();
+
+    // The way out on SIGHUP or SIGTERM, from the command context: notes off,
+    // rescue file, KOLMSAVE, terminal restored; then the signal's own ending.
+    [[noreturn]] void end_by_signal(int signal);
+
+    // --- what the loops share ---
+    // One round of the display context, then the screen shown; also where a
+    // pending SIGHUP/SIGTERM is taken.
+    void yield_to_display();
+    // Waits for a key up to one display interval (no spinning); returns at
+    // once when a key is there.
+    void pause_for_key();
+    shared::screen::KeyCode read_key_now();
+    void dispatch(shared::screen::KeyCode key);
+
+    // The pass (pass.cpp).
+    void start_pass(shared::screen::KeyCode key);
+    struct PassResult {
+        int cells = 0;
+        shared::screen::KeyCode last_key = shared::screen::NO_KEY;
+    };
+    PassResult run_pass();
+
+    // Notes off on every synth: MIDI channels and FM voices.
+    void silence_all();
+    // KOLMSAVE: the song in memory written where the variable says.
+    void write_save_file();
+
+    Startup& s;
+    Devices& d;
+    shared::screen::Screen& screen;
+    song::Song& song;
+
+    // Devices behind the engine.
+    platform::audio::NullChip null_chip;
+    platform::audio::OutputControls x_controls;  // -x: mixer and speaker go nowhere
+    shared::card::MidiPort port;
+    shared::card::FmDriver fm;
+    engine::DeviceOutput output;
+    engine::PortInput input;
+    engine::ClockServices clock_services;
+    engine::Realtime rt;
+
+    // UI pieces.
+    ui::UiState ui;
+    ui::Prompts prompts;
+    ui::MessageLine messages;
+    ui::MenuLines menus;
+    ui::StatusLine status;
+    MachineServices services;
+    ui::UiContext context;
+    ui::Display display;
+    ui::Dispatcher dispatcher;
+
+    // Clock and contexts.
+    FrameHooks frame_hooks;
+    SimulationHooks simulation_hooks;
+    engine::EngineHooks engine_hooks;
+    Clock clock;
+    Contexts contexts;
+    std::atomic<bool> display_running{false};
+
+    PassState pass;
+    bool card_present = false;
+    bool reading_key = false;  // the main loop waits for its next key (the scripts' @idle)
+    int last_track = -1;       // the current track of the previous round
+    bool shut = false;
+    // The song as loaded (its native image): a rescue file is written only
+    // when the song in memory differs from it and from its file.
+    std::vector<std::uint8_t> baseline;
+};
 
 void run_machine(Startup& s);
 

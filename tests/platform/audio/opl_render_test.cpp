@@ -1,6 +1,7 @@
 // The renderer: writes at their sample, late writes at once, mixer gains, the speaker.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -8,6 +9,7 @@
 
 #include "audio_analysis.h"
 #include "platform/audio/offline_renderer.h"
+#include "platform/audio/opl_emulated.h"
 #include "platform/audio/opl_log.h"
 #include "platform/audio/write_queue.h"
 #include "platform/clock/time_base.h"
@@ -130,6 +132,29 @@ TEST_F(ManualClock, RegisterLogLines) {
     EXPECT_FALSE(bad.is_open());
     EXPECT_NE(bad.error().find("/nonexistent-dir/opl.log"), std::string::npos);
     bad.write(0x20, 0x01);  // still passes writes on
+}
+
+}  // namespace
+}  // namespace platform::audio
+
+namespace platform::audio {
+namespace {
+
+// With no audio thread draining the queue, the writer waits once, briefly,
+// and then drops without waiting: the timer thread never stalls for long.
+TEST(EmulatedChipStall, WaitsOnceThenDrops) {
+    auto queue = std::make_unique<WriteQueue>();
+    EmulatedChip chip(*queue);
+    for (std::size_t i = 0; i < WriteQueue::CAPACITY; ++i) chip.write(0x20, 1);
+    EXPECT_EQ(chip.dropped(), 0u);
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < 1000; ++i) chip.write(0x20, 1);
+    auto waited = std::chrono::steady_clock::now() - t0;
+    EXPECT_EQ(chip.dropped(), 1000u);
+    EXPECT_LT(waited, std::chrono::milliseconds(200)) << "one wait of about 20 ms, not one per write";
+    queue->pop();
+    chip.write(0x40, 2);  // room again: taken
+    EXPECT_EQ(chip.dropped(), 1000u);
 }
 
 }  // namespace

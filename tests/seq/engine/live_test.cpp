@@ -110,6 +110,8 @@ TEST_F(Live, LearnLatches) {
     EXPECT_EQ(rt.live.take_volume_latch(), 90);
     EXPECT_EQ(rt.live.take_balance_latch(), 33);
     EXPECT_EQ(rt.live.take_program_latch(), 0xFF);
+    EXPECT_TRUE(rt.live.take_activity()) << "input handled shows on the MIDI flash";
+    EXPECT_FALSE(rt.live.take_activity());
 }
 
 TEST_F(Live, ZapNoteStopsAndIsNeitherHeardNorRecorded) {

@@ -127,6 +127,22 @@ TEST_F(Requests_, MutingDuringAPassSilencesTheTrack) {
     EXPECT_EQ(out.lines.size(), 1u) << "the muted track plays on silently";
 }
 
+TEST_F(Requests_, SettingsChangeKeepsTheSoloMuting) {
+    fill_track(song, 0, 4, {{1, 0, 0x90, 60, 100}}, 1);
+    fill_track(song, 1, 4, {{1, 0, 0x90, 61, 100}}, 2);
+    start_pass(0, /*solo=*/0);
+    run_to(0, 5);
+    song.slots[1].key_transpose = 3;
+    {
+        Stepping timer(rt.playback);
+        rt.update_entry(1, false);
+    }
+    EXPECT_EQ(song.playlist[1].key_transpose, 3);
+    EXPECT_TRUE(song.playlist[1].is_muted()) << "the solo still mutes it";
+    run_to(1, 5);
+    EXPECT_EQ(out.bare(), Lines{"M 90 3C 64"});
+}
+
 TEST_F(Requests_, SilenceRequestOfAnEntryIsServedAtItsNextVisit) {
     fill_track(song, 0, 4, {{0, 0, 0x90, 60, 100}, {2, 0, 0x90, 61, 100}}, 1);
     start_pass(0);

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -81,6 +86,45 @@ bool expect_block_once(const std::string& path) {
 
 TEST(DefaultFmBlock, MarkerOnceInThisExecutable) {
     EXPECT_TRUE(expect_block_once("/proc/self/exe")) << "the block is missing";
+}
+
+// Run by RewrittenBlockIsReadAtRunTime in a patched copy of this executable.
+TEST(DefaultFmBlock, ChildDump) {
+    if (!std::getenv("KOLM_FM_CHILD")) GTEST_SKIP() << "only in the patched copy";
+    FmBank bank = default_fm_bank();
+    std::printf("dump %02X %02X\n", bank[5].bytes[0], bank[6].bytes[12]);
+}
+
+// What the configurator does to a program file: new bytes after the marker. The
+// program must play those, not the ones it was compiled with.
+TEST(DefaultFmBlock, RewrittenBlockIsReadAtRunTime) {
+    std::ifstream in("/proc/self/exe", std::ios::binary);
+    std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    volatile char flip = 0x20;
+    std::string marker = "FmIns";
+    for (char& c : marker) c = static_cast<char>(c ^ flip);
+    std::size_t at = std::string_view(file.data(), file.size()).find(marker);
+    ASSERT_NE(at, std::string_view::npos);
+    std::size_t records = at + FM_BLOCK_MARKER_SIZE;
+    file[records + 5 * FM_RECORD_SIZE + 0] = 0x77;
+    file[records + 6 * FM_RECORD_SIZE + 12] = 100;  // -156: out of range, read as -48
+
+    std::string copy = ::testing::TempDir() + "kolm_fm_patched_" + std::to_string(::getpid());
+    {
+        std::ofstream out(copy, std::ios::binary);
+        out.write(file.data(), static_cast<std::streamsize>(file.size()));
+    }
+    ::chmod(copy.c_str(), 0700);
+    std::string cmd = "KOLM_FM_CHILD=1 " + copy + " --gtest_filter=DefaultFmBlock.ChildDump 2>&1";
+    FILE* pipe = ::popen(cmd.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[256];
+    std::string dump;
+    while (std::fgets(line, sizeof line, pipe))
+        if (std::string_view(line).starts_with("dump ")) dump = line;
+    ::pclose(pipe);
+    std::remove(copy.c_str());
+    EXPECT_EQ(dump, "dump 77 D0\n");
 }
 
 TEST(DefaultFmBlock, MarkerOnceInThePrograms) {

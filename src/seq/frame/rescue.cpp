@@ -1,0 +1,56 @@
+#include "seq/frame/rescue.h"
+
+#include <csignal>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "platform/files/whole_file.h"
+#include "platform/term/term_restore.h"
+
+namespace seq::frame {
+namespace {
+
+std::atomic<int> pending{0};
+struct sigaction previous_hup {};
+struct sigaction previous_term {};
+bool installed = false;
+
+void on_end_signal(int sig) {
+    int expected = 0;
+    if (pending.compare_exchange_strong(expected, sig)) return;
+    // Asked twice: the orderly way did not come; leave now.
+    platform::term::restore_terminal();
+    _exit(128 + sig);
+}
+
+}  // namespace
+
+void install_end_signals(Machine&) {
+    struct sigaction sa {};
+    sa.sa_handler = on_end_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no SA_RESTART: a waiting poll returns, so the signal is taken soon
+    sigaction(SIGHUP, &sa, &previous_hup);
+    sigaction(SIGTERM, &sa, &previous_term);
+    installed = true;
+}
+
+void remove_end_signals() {
+    if (!installed) return;
+    sigaction(SIGHUP, &previous_hup, nullptr);
+    sigaction(SIGTERM, &previous_term, nullptr);
+    installed = false;
+}
+
+int pending_end_signal() { return pending.load(std::memory_order_relaxed); }
+
+bool song_changed(const std::vector<std::uint8_t>& now, const std::vector<std::uint8_t>& baseline,
+                  const std::string& path) {
+    if (now == baseline) return false;
+    std::vector<std::uint8_t> disk;
+    if (!path.empty() && platform::files::read_file(path, disk) == 0 && disk == now) return false;
+    return true;
+}
+
+}  // namespace seq::frame

@@ -1,0 +1,29 @@
+#pragma once
+// The way out on SIGHUP and SIGTERM (a closed terminal, a shutdown).
+//
+// The handler only notes the signal; the command context takes it at its next
+// hand-over to the display (at most one key-wait interval later) and ends the
+// program in order there: notes off on every synth, the song written to a
+// rescue file beside it when it changed, KOLMSAVE, the terminal restored.
+// A second signal while the first is still pending ends the program at once
+// (terminal restored), so a wedged program can still be stopped.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace seq::frame {
+
+class Machine;
+
+void install_end_signals(Machine& m);
+void remove_end_signals();
+// The signal waiting to be taken, or 0.
+int pending_end_signal();
+
+// Whether a song whose image is `now` differs from both what was loaded or
+// saved last (`baseline`) and the file at `path` on disk.
+bool song_changed(const std::vector<std::uint8_t>& now, const std::vector<std::uint8_t>& baseline,
+                  const std::string& path);
+
+}  // namespace seq::frame

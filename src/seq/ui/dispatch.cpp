@@ -1,0 +1,139 @@
+#include "seq/ui/dispatch.h"
+
+#include <algorithm>
+#include <string>
+
+#include "seq/ui/navigation.h"
+#include "seq/ui/view_frame.h"
+
+namespace seq::ui {
+
+using namespace shared::screen;
+
+void Dispatcher::recompute_song_length() {
+    c_.song.song_length();
+    c_.ui.recompute_length = false;
+}
+
+void Dispatcher::dispatch_key(KeyCode key, int pass_mode) {
+    pass_mode_ = pass_mode;
+    UiState& ui = c_.ui;
+    const bool was_longest = c_.track().beats == c_.song.state.song_length;
+
+    ui.note_echo = false;
+    global_key(key);
+
+    if (ui.current_view != ui.drawn.view) {
+        ui.redraw = REDRAW_ALL;
+        ui.recompute_origin = true;
+    }
+    if (c_.current_track() != ui.drawn.track) ui.forget_note_cell = true;
+    if (ui.redraw == REDRAW_ALL) {
+        c_.menus.forget_hot(COMMAND_MENU_LINE);
+        c_.menus.forget_hot(MESSAGE_LINE);
+    }
+    if (ui.redraw == REDRAW_NONE && key != NO_KEY) {
+        view_key(key);
+        if (ui.current_view == VIEW_GLOBAL || ui.current_view == VIEW_VAR) track_flag_key(key);
+    }
+
+    if (ui.solo_track >= 0 && !c_.song.slots[static_cast<std::size_t>(ui.solo_track)].holds_data())
+        ui.solo_track = -1;
+
+    if (idle()) {
+        const std::int32_t beats = c_.track().beats, length = c_.song.state.song_length;
+        if ((was_longest && beats < length) || beats > length) ui.recompute_length = true;
+        if (ui.recompute_length) recompute_song_length();
+    }
+    c_.song.state.current_track = std::clamp(c_.song.state.current_track, 0, song::TRACK_COUNT - 1);
+}
+
+void Dispatcher::view_key(KeyCode key) {
+    UiServices& sv = c_.services;
+    switch (c_.ui.current_view) {
+    case VIEW_GLOBAL: global_view_key(key); break;
+    case VIEW_VAR:
+        if (!track_cursor_key(c_, key)) sv.var_view_key(key);
+        break;
+    case VIEW_FULL:
+        if (!track_cursor_key(c_, key)) full_view_key(key);
+        break;
+    case VIEW_NOTE:
+        if (sv.joker_key(key)) break;
+        if (key == key::CTRL_ENTER) {
+            goto_joker(c_);
+            break;
+        }
+        if (!track_page_key(c_, key)) sv.note_view_key(key);
+        break;
+    case VIEW_EVENT: sv.event_view_key(key); break;
+    case VIEW_INFO:
+        if (idle()) sv.info_key(key);
+        break;
+    case VIEW_SYSEX: sv.sysex_view_key(key); break;
+    case VIEW_LOOK: track_page_key(c_, key); break;
+    case VIEW_HELP:
+        if (idle()) sv.help_scroll_key(key);
+        break;
+    default: break;
+    }
+}
+
+void Dispatcher::global_view_key(KeyCode key) {
+    UiState& ui = c_.ui;
+    if (c_.services.joker_key(key)) return;
+    if (track_cursor_key(c_, key)) return;
+    switch (key) {
+    case 'z':
+        ui.grid_flags ^= GRID_ZOOMED;
+        apply_grid(c_);
+        ui.redraw = REDRAW_ALL;
+        return;
+    case '*': {
+        // Centre the cursor: the origin moves to a multiple of 4 cells about 24 cells before it.
+        compute_grid(ui, c_.song.state);
+        const std::int32_t gs = ui.grid_step;
+        const std::int32_t beat = round_down(c_.song.state.transport().beat, ui.grid_step);
+        ui.drawn.origin = std::max<std::int32_t>(((beat - 24 * gs) / (4 * gs)) * 4 * gs, 0);
+        ui.redraw = std::max(ui.redraw, REDRAW_PARTS);
+        return;
+    }
+    case key::CTRL_ENTER: goto_joker(c_); return;
+    case 'g':
+        if (idle()) goto_menu(c_);
+        return;
+    case 'm':
+    case 's':
+    case 'a':
+    case ctrl::U: return;  // track_flag_key
+    default: c_.services.global_view_command(key); return;
+    }
+}
+
+void Dispatcher::full_view_key(KeyCode key) {
+    switch (key) {
+    case key::ENTER:
+    case 'n': {
+        song::TrackHeader& h = c_.track();
+        if (!h.holds_data()) return;
+        std::string name = h.name;
+        c_.messages.clear_message();
+        c_.screen.set_pos(TEXT_FIRST_COLUMN, MESSAGE_ROW);
+        if (c_.prompts.edit_text("Track name", name, song::NAME_SIZE - 1)) {
+            name.resize(std::min<std::size_t>(name.size(), song::NAME_SIZE - 1));
+            std::fill(std::begin(h.name), std::end(h.name), '\0');
+            std::copy(name.begin(), name.end(), h.name);
+        }
+        c_.messages.clear_message();
+        c_.ui.redraw = std::max(c_.ui.redraw, REDRAW_PARTS);
+        return;
+    }
+    case key::HOME:
+    case key::LEFT:
+    case key::RIGHT:
+    case key::END: c_.ui.current_view = VIEW_VAR; return;
+    default: return;
+    }
+}
+
+}  // namespace seq::ui
