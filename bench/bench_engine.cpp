@@ -74,19 +74,24 @@ std::unique_ptr<song::Song> busy_song() {
     return s;
 }
 
-void BM_EngineStep40BusyTracks(benchmark::State& state) {
-    auto song = busy_song();
+// A pass over the busy song: set up, then one step per tick from (0, 0).
+struct BusyPass {
+    std::unique_ptr<song::Song> song = busy_song();
     SumOutput out;
     NoClock clock;
     NoInput input;
-    engine::Realtime rt(*song, out, clock, input);
-    song->build_playlist(0);
-    song->state.set_transport(-1, 191);
-    rt.playback.begin();
-    rt.playback.step();
+    engine::Realtime rt{*song, out, clock, input};
     std::int32_t beat = 0;
     int tick = 0;
-    for (auto _ : state) {
+
+    BusyPass() {
+        song->build_playlist(0);
+        song->state.set_transport(-1, 191);
+        rt.playback.begin();
+        rt.playback.step();
+    }
+    ~BusyPass() { rt.playback.end(); }
+    void step() {
         song->state.set_transport(beat, tick);
         rt.playback.step();
         if (++tick == song::TICKS_PER_BEAT) {
@@ -94,10 +99,22 @@ void BM_EngineStep40BusyTracks(benchmark::State& state) {
             ++beat;
         }
     }
-    rt.playback.end();
+};
+
+void BM_EngineStep40BusyTracks(benchmark::State& state) {
+    // The checksum of a fixed stretch (16 beats, a loop and a quarter), so it
+    // does not depend on how many iterations the timing took.
+    std::uint64_t checksum = 0;
+    {
+        BusyPass fixed;
+        for (int i = 0; i < 16 * song::TICKS_PER_BEAT; ++i) fixed.step();
+        checksum = fixed.out.sum;
+    }
+    BusyPass pass;
+    for (auto _ : state) pass.step();
     state.counters["messages_per_tick"] =
-        benchmark::Counter(double(out.messages) / double(state.iterations()));
-    state.counters["checksum"] = double(out.sum % 1000000007);
+        benchmark::Counter(double(pass.out.messages) / double(state.iterations()));
+    state.counters["checksum"] = double(checksum % 1000000007);
 }
 BENCHMARK(BM_EngineStep40BusyTracks);
 

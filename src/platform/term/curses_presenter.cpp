@@ -129,9 +129,8 @@ struct CursesPresenter::Impl {
         if (state == cursor_state) return;
         cursor_state = state;
         curs_set(state == 0 ? 0 : 1);
-        if (fancy && state != 0) {
-            std::fputs(state == 2 ? CURSOR_BLOCK : CURSOR_UNDERLINE, out);
-        }
+        // Written and flushed between frames, when ncurses holds no output.
+        if (fancy && state != 0) write_raw(state == 2 ? CURSOR_BLOCK : CURSOR_UNDERLINE);
     }
 };
 
@@ -155,8 +154,14 @@ std::unique_ptr<CursesPresenter> CursesPresenter::open(const CursesOptions& opti
     sigaction(SIGWINCH, &sa, nullptr);
 
     impl->screen = newterm(type, impl->out, impl->in);
+    // A terminal without a description here still speaks xterm's language, most likely.
+    for (const char* fallback : {"xterm-256color", "xterm"}) {
+        if (impl->screen) break;
+        type = fallback;
+        impl->screen = newterm(type, impl->out, impl->in);
+    }
     if (!impl->screen) {
-        error = std::string("cannot start the terminal \"") + type + "\"";
+        error = "cannot start the terminal: no terminal description found";
         return nullptr;
     }
     set_term(impl->screen);
@@ -180,7 +185,9 @@ std::unique_ptr<CursesPresenter> CursesPresenter::open(const CursesOptions& opti
         undo += "\x1b[0m\x1b[?25h";
         const char* rmcup = tigetstr(const_cast<char*>("rmcup"));
         undo += rmcup && rmcup != reinterpret_cast<char*>(-1) ? rmcup : "\x1b[?1049l";
-        arm_restore(fileno(impl->in), saved, undo);
+        // The undo bytes go where the screen went; the modes belong to the same terminal.
+        int fd = isatty(fileno(impl->out)) ? fileno(impl->out) : fileno(impl->in);
+        arm_restore(fd, saved, undo);
         install_restore_handlers();
     }
     if (impl->fancy && options.keyboard_protocols) impl->write_raw(ENABLE_PROTOCOLS);

@@ -33,6 +33,7 @@
 #include "seq/frame/clock_wiring.h"
 #include "seq/frame/context_switch.h"
 #include "seq/frame/machine_services.h"
+#include "seq/frame/main_loop.h"
 #include "seq/frame/pass_state.h"
 #include "seq/ui/dispatch.h"
 #include "seq/ui/display.h"
@@ -98,8 +99,13 @@ public:
     shared::screen::KeyCode read_key_now();
     void dispatch(shared::screen::KeyCode key);
 
-    // The pass (pass.cpp).
-    void start_pass(shared::screen::KeyCode key);
+    // The next key of a round without blocking longer than the display
+    // interval; NO_MORE_KEYS once input has ended. Alt+X is kept.
+    shared::screen::KeyCode next_key(shared::screen::KeyCode last);
+    bool ask_exit();
+
+    // The pass (pass.cpp): prepares and runs it; returns the key that ended it.
+    shared::screen::KeyCode start_pass(shared::screen::KeyCode key);
     struct PassResult {
         int cells = 0;
         shared::screen::KeyCode last_key = shared::screen::NO_KEY;

@@ -1,0 +1,90 @@
+// The main loop of the command context: one key per round to the dispatcher,
+// passes on SPACE and Ctrl+R, the automatic start, sysex and quit, and the
+// exit question. A round with no key sleeps until a key comes or the display
+// is due again, so an idle program uses no CPU to speak of.
+#include "seq/frame/main_loop.h"
+
+#include "seq/frame/machine.h"
+#include "seq/frame/startup.h"
+
+namespace seq::frame {
+
+using shared::config::AUTO_PASSED;
+using shared::config::AUTO_QUIT;
+using shared::config::AUTO_START;
+using shared::config::AUTO_SYSEX;
+using shared::screen::KeyCode;
+using shared::screen::NO_KEY;
+using shared::screen::NO_MORE_KEYS;
+
+KeyCode Machine::next_key(KeyCode last) {
+    if (last == KEY_ALT_X) return last;
+    reading_key = true;
+    KeyCode key = read_key_now();
+    if (key == NO_KEY && d.term->keyboard().input_ended()) key = NO_MORE_KEYS;
+    if (key == NO_KEY) {
+        pause_for_key();
+        key = read_key_now();
+    }
+    reading_key = false;
+    return key;
+}
+
+bool Machine::ask_exit() {
+    return prompts.ask_key(EXIT_QUESTION) == 'Y';
+}
+
+void Machine::main_loop() {
+    KeyCode key = NO_KEY;
+    for (;;) {
+        // 1. The current track takes live input.
+        pass.record_track = song.state.current_track;
+        rt.set_record_track(pass.record_track);
+
+        // 2.-4. The key to the views; SPACE and Ctrl+R start a pass.
+        if (key != NO_MORE_KEYS) dispatch(key);
+        if (rt.live.zap_raised()) {
+            key = KEY_SPACE;
+            rt.live.lower_zap();
+        }
+        if ((key == KEY_SPACE || key == KEY_CTRL_R) && ui.current_view != ui::VIEW_INFO) key = start_pass(key);
+
+        // 5. Notes played thru on the track left behind are released.
+        if (song.state.current_track != last_track) {
+            rt.release_thru_notes(last_track);
+            last_track = song.state.current_track;
+        }
+
+        // 6. The display, then the next key (none: -1).
+        yield_to_display();
+        key = next_key(key);
+
+        // 7. The automatic actions, one per round.
+        std::uint8_t autos = s.config.AUTO();
+        if (autos & AUTO_SYSEX) {
+            s.config.set_AUTO(autos & static_cast<std::uint8_t>(~AUTO_SYSEX));
+            key = KEY_CTRL_S;
+        } else if (autos & AUTO_START) {
+            s.config.set_AUTO(autos & static_cast<std::uint8_t>(~AUTO_START));
+            clock.wait_units(AUTOSTART_WAIT);
+            key = KEY_SPACE;
+        }
+
+        // 8. A key clears the message of the last one; the busy glyph stops.
+        if (key >= 0 && messages.message_pending()) messages.clear_message();
+        messages.settle_busy();
+
+        // 9.-10. The ways out.
+        if (key == KEY_ALT_X) {
+            if (ask_exit()) break;
+            key = NO_KEY;
+        }
+        autos = s.config.AUTO();
+        if ((autos & AUTO_PASSED) && (autos & AUTO_QUIT)) break;
+        // No key will ever come again (a finished script, no terminal).
+        if (key == NO_MORE_KEYS && !(autos & (AUTO_START | AUTO_SYSEX))) break;
+    }
+    // The display context ends in shut_down().
+}
+
+}  // namespace seq::frame

@@ -1,0 +1,146 @@
+#pragma once
+// The views and the dispatcher over a small song built in memory, a headless
+// screen and a key script; golden screen dumps under tests/data/ui/.
+//
+// KOLM_ACCEPT=1 rewrites the expected dumps from what the test drew; review
+// them (git diff) before keeping them.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/term/screen_dump.h"
+#include "seq/song/song.h"
+#include "seq/ui/dispatch.h"
+#include "seq/ui/display.h"
+#include "seq/ui/navigation.h"
+#include "seq/ui/view_frame.h"
+#include "ui_fixture.h"
+
+namespace seq::ui::testing {
+
+// Records what the UI asked of the rest of the program.
+struct FakeServices : UiServices {
+    struct EntryCall {
+        int slot;
+        std::uint8_t flags;
+        bool silence;
+        friend bool operator==(const EntryCall&, const EntryCall&) = default;
+    };
+    std::vector<EntryCall> entries;
+    std::vector<int> tempos;
+    std::vector<shared::screen::KeyCode> commands;  // keys that reached later subsystems
+    int settings_changes = 0;
+    RecordWindow window;
+    bool overflow = false;
+
+    void hand_tempo(int tempo) override { tempos.push_back(tempo); }
+    void set_entry_flags(int slot, std::uint8_t flags, bool silence) override {
+        entries.push_back({slot, flags, silence});
+    }
+    void settings_changed() override { ++settings_changes; }
+    RecordWindow record_window() override { return window; }
+    bool midi_overflowed() override { return std::exchange(overflow, false); }
+    void global_view_command(shared::screen::KeyCode key) override { commands.push_back(key); }
+    void var_view_key(shared::screen::KeyCode key) override { commands.push_back(key); }
+};
+
+class ViewTest : public UiTest {
+protected:
+    ViewTest() {
+        EXPECT_TRUE(song.pool.pool_create(song::POOL_RESERVED_BYTES + 600 * song::POOL_BYTES_PER_BLOCK));
+        EXPECT_TRUE(song.init_slots());
+        apply_grid(ctx);
+    }
+
+    // A track of `beats` beats on a shown channel (0 = none) with events.
+    struct Ev {
+        int beat, tick, status, data1, data2;
+    };
+    void track(int slot, const char* name, int beats, int channel, const std::vector<Ev>& events) {
+        ASSERT_TRUE(song.create_track(beats, slot));
+        song::TrackHeader& h = song.slots[static_cast<std::size_t>(slot)];
+        std::snprintf(h.name, sizeof h.name, "%s", name);
+        song::set_shown_channel(h, channel);
+        for (const Ev& e : events)
+            ASSERT_NE(song.insert_event(e.beat, e.tick, e.status, e.data1, e.data2, slot, nullptr, true), nullptr);
+        song.recompute_summaries(0, song::MAX_BEATS - 1, slot, song::SUMMARY_ALL);
+    }
+
+    // The fixture song: notes, a program change, a loop, a muted, an archived
+    // and an empty track, a track without a fixed channel.
+    void demo_song() {
+        track(0, "Piano", 10, 1, {{0, 0, 0x90, 60, 100}, {1, 96, 0x80, 60, 0}, {3, 0, 0x90, 64, 90},
+                                  {3, 100, 0x80, 64, 0}, {5, 0, 0xC0, 5, 0xFF}, {8, 0, 0x90, 67, 80},
+                                  {9, 10, 0x80, 67, 0}});
+        song.slots[0].initial_patch = 5;
+        song.slots[0].initial_volume = 100;
+        track(1, "Bass line for the chorus", 8, 18, {{0, 0, 0x91, 36, 100}, {6, 0, 0x81, 36, 0}});
+        song.slots[1].loops = 2;  // looping on, two repetitions
+        song.slots[1].looping_beat = 4;
+        song.slots[1].key_transpose = -12;
+        song.slots[1].delay = 5;
+        track(2, "Drums", 16, 10, {{0, 0, 0x99, 36, 100}, {0, 10, 0x89, 36, 0}});
+        song.slots[2].track_flags |= song::TF_MUTED;
+        track(3, "Old take", 12, 3, {{2, 0, 0x92, 50, 60}, {2, 50, 0x82, 50, 0}});
+        song.slots[3].track_flags |= song::TF_ARCHIVED;
+        track(4, "Controllers", 4, 0, {{1, 0, 0xB0, 7, 90}, {2, 0, 0xE0, 0, 64}});
+        song.slots[4].filters = song::FILTERS_ON | 0x05;
+        song.slots[4].initial_bank = 300;
+        song.slots[4].loops = 100;
+        song.slots[4].looping_beat = 9;  // at or after the end: no repetition
+        track(5, "Empty", 6, 4, {});
+        song.song_length();
+    }
+
+    void frame() { draw_frame(ctx); }
+    void pass() { display.display_pass(); }
+    void key(shared::screen::KeyCode k) { dispatcher.dispatch_key(k, song.state.pass_mode.load()); }
+    // A key, then the display pass that follows it.
+    void press(shared::screen::KeyCode k) {
+        key(k);
+        pass();
+    }
+
+    // Characters of one row of the grid, raw CP437.
+    std::string grid(int track_slot) const { return text(track_row(track_slot), 31, 48); }
+
+    // Compares the screen with tests/data/ui/NAME.txt and NAME.attr.
+    void expect_golden(const std::string& name) {
+        const std::string dir = std::string(KOLM_TEST_DATA) + "/ui/";
+        const std::string text = platform::term::dump_text(screen.surface());
+        const std::string attrs = platform::term::dump_attributes(screen.surface());
+        if (std::getenv("KOLM_ACCEPT")) {
+            std::ofstream(dir + name + ".txt", std::ios::binary) << text;
+            std::ofstream(dir + name + ".attr", std::ios::binary) << attrs;
+            return;
+        }
+        EXPECT_EQ(read(dir + name + ".txt"), text) << "screen text of " << name << " (KOLM_ACCEPT=1 rewrites it)";
+        EXPECT_EQ(read(dir + name + ".attr"), attrs) << "attributes of " << name;
+    }
+
+    static std::string read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    song::Song song;
+    UiState ui;
+    FakeServices services;
+    Prompts prompts{screen, keyboard, config};
+    MessageLine messages{screen, keyboard, config};
+    MenuLines menus{screen, config};
+    StatusLine status{screen, config};
+    UiContext ctx{song, ui, config, screen, keyboard, prompts, messages, menus, status, services};
+    Display display{ctx};
+    Dispatcher dispatcher{ctx};
+};
+
+}  // namespace seq::ui::testing
