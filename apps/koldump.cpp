@@ -3,9 +3,12 @@
 // The file goes through the same loader and writer the sequencer uses, so
 // what koldump shows is what kol would hold in memory.
 #include <cctype>
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -88,12 +91,18 @@ std::string to_json(const Song& song, const shared::config::ConfigBlock& config,
     json_number(o, "unzoom", song.state.unzoom);
     json_number(o, "save_format", r.type);
     o += "\"jokers\":[";
-    for (int i = 0; i < song.state.jokers.size(); ++i) o += (i ? "," : "") + std::to_string(song.state.jokers[i]);
+    for (int i = 0; i < song.state.jokers.size(); ++i) {
+        if (i) o += ',';
+        o += std::to_string(song.state.jokers[i]);
+    }
     o += "],\"macros\":[";
     for (int k = 0; k < shared::config::MACRO_COUNT; ++k) {
         o += k ? ",[" : "[";
         std::vector<std::int16_t> keys = config.MACRO(k);
-        for (std::size_t i = 0; i < keys.size(); ++i) o += (i ? "," : "") + std::to_string(keys[i]);
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (i) o += ',';
+            o += std::to_string(keys[i]);
+        }
         o += "]";
     }
     o += "],\"notes\":";
@@ -252,14 +261,28 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    auto song = std::make_unique<Song>();
-    if (!song->pool.pool_create(DEFAULT_FREE_BYTES) || !song->init_slots()) {
-        std::fputs("koldump: Not enough memory left...\n", stderr);
-        return 1;
-    }
-    shared::config::ConfigBlock config = shared::config::shipped_config();
+    // A pool as large as kol's takes longer to set up than most files take
+    // to read, so a small file is first read into a pool sized after it. A
+    // load that succeeds there reads the same in any larger pool (room only
+    // ever decides between success and a loading error); one that fails is
+    // read again in the full pool, so the result is always kol's.
     const char* music = std::getenv("MUSICDIR");
-    LoadResult r = seq::files::load_song(music ? music : "", file, false, *song, config);
+    std::unique_ptr<Song> song;
+    shared::config::ConfigBlock config;
+    LoadResult r;
+    std::error_code size_error;
+    std::uintmax_t size = std::filesystem::file_size(file, size_error);
+    std::uint64_t small = POOL_RESERVED_BYTES + (64 + (size_error ? 0 : size / 64)) * POOL_BYTES_PER_BLOCK;
+    for (std::uint64_t pool : {std::min<std::uint64_t>(small, DEFAULT_FREE_BYTES), std::uint64_t(DEFAULT_FREE_BYTES)}) {
+        song = std::make_unique<Song>();
+        if (!song->pool.pool_create(pool) || !song->init_slots()) {
+            std::fputs("koldump: Not enough memory left...\n", stderr);
+            return 1;
+        }
+        config = shared::config::shipped_config();
+        r = seq::files::load_song(music ? music : "", file, false, *song, config);
+        if (r.status != seq::files::LoadStatus::loading_error || pool == DEFAULT_FREE_BYTES) break;
+    }
     if (!r.ok()) {
         std::fprintf(stderr, "koldump: %s: %s\n", file.c_str(), seq::files::load_message(r.status));
         return 1;

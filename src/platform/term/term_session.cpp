@@ -58,7 +58,11 @@ std::unique_ptr<TermSession> TermSession::open(Screen* screen, const SessionOpti
     std::unique_ptr<TermSession> s(new TermSession());
     s->screen_ = screen;
     s->dump_dir_ = env("KOLMSCREEN");
-    if (!s->dump_dir_.empty()) s->dump_dir_ = absolute(s->dump_dir_);
+    if (!s->dump_dir_.empty()) {
+        s->dump_dir_ = absolute(s->dump_dir_);
+        std::error_code ec;
+        std::filesystem::create_directories(s->dump_dir_, ec);  // else snap() reports the error
+    }
 
     std::vector<ScriptItem> script;
     std::string script_path = env("KOLMKEYS");
@@ -145,11 +149,11 @@ void TermSession::set_midi_hook(std::function<void(std::span<const std::uint8_t>
     if (script_keys_) script_keys_->set_midi_hook(std::move(hook));
 }
 
-void TermSession::snap(const std::string& name) {
-    if (!screen_ || dump_dir_.empty()) return;
+int TermSession::snap(const std::string& name) {
+    if (!screen_ || dump_dir_.empty()) return 0;
     if (before_snap_) before_snap_();
     present(true);
-    write_screen_dump(screen_->surface(), dump_dir_, name);
+    return write_screen_dump(screen_->surface(), dump_dir_, name);
 }
 
 void TermSession::close() {

@@ -63,8 +63,9 @@ public:
     // Runs before a @snap dump so the screen is current (kol: one display pass).
     void set_before_snap_hook(std::function<void()> hook) { before_snap_ = std::move(hook); }
 
-    // Writes a dump NAME into the dump directory (nothing without one).
-    void snap(const std::string& name);
+    // Writes a dump NAME into the dump directory (nothing without one);
+    // returns 0 or the errno of the failed write.
+    int snap(const std::string& name);
 
     // The "exit" dump, then the terminal restored. Idempotent; the destructor calls it.
     void close();

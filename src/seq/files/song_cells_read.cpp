@@ -48,7 +48,7 @@ bool complete_event(EventCell& c) {
 class Pairer {
 public:
     Pairer(LoadingArea& area, bool pairing)
-        : area_(&area), out_(area.cells), end_(area.cells + area.limit), pairing_(pairing) {}
+        : area_(area), out_(area.cells), end_(area.cells + area.limit), pairing_(pairing) {}
 
     bool put(EventCell c) {
         if (c.is_beat_mark() && beat_ == MAX_BEATS) cut_ = true;
@@ -89,17 +89,17 @@ public:
             else *out_++ = make_event(TICKS_PER_BEAT - 1, NOTE_OFF | ch, key, 127);
         });
         *out_++ = make_end_mark();
-        area_->count = static_cast<int>(out_ - area_->cells);
-        area_->beats = beat_;
+        area_.count = static_cast<int>(out_ - area_.cells);
+        area_.beats = beat_;
         return ok;
     }
 
 private:
-    LoadingArea* area_;
+    LoadingArea& area_;
     EventCell* out_;
-    EventCell* end_;
+    EventCell* const end_;
     NoteTable notes_;
-    bool pairing_;
+    const bool pairing_;
     int beat_ = 0;
     bool cut_ = false;
     std::ptrdiff_t dropped_ = 0;
@@ -110,32 +110,26 @@ private:
 // the cells are stored.
 class Taker {
 public:
-    explicit Taker(std::vector<EventCell>& buffer) {
-        buffer.resize(2 * static_cast<std::size_t>(MAX_CELLS) + 16);
-        begin_ = buffer.data();
-        end_ = begin_ + buffer.size();
-        out_ = begin_;
+    explicit Taker(std::vector<EventCell>& buffer) : buffer_(buffer) {
+        buffer_.resize(2 * static_cast<std::size_t>(MAX_CELLS) + 16);
     }
     bool put(EventCell c) {
-        if (out_ == end_) return false;
-        *out_++ = c;
+        if (count_ == buffer_.size()) return false;
+        buffer_[count_++] = c;
         return true;
     }
-    std::span<EventCell> cells() { return {begin_, static_cast<std::size_t>(out_ - begin_)}; }
+    std::span<EventCell> cells() { return {buffer_.data(), count_}; }
 
 private:
-    EventCell* begin_;
-    EventCell* end_;
-    EventCell* out_;
+    std::vector<EventCell>& buffer_;
+    std::size_t count_ = 0;
 };
 
 enum class Decoded { ok, error, unsorted };
 
 // The packed encoding, up to and including the END_MARK.
 template <typename Sink>
-Decoded decode_packed(ByteReader& in, bool status_less_tempo, Sink& target, bool stop_when_unsorted) {
-    // Worked on as a local copy, which the compiler can keep in registers.
-    Sink sink = target;
+Decoded decode_packed(ByteReader& in, bool status_less_tempo, Sink& sink, bool stop_when_unsorted) {
     std::span<const std::uint8_t> rest = in.rest();
     const std::uint8_t* p = rest.data();
     const std::uint8_t* const end = p + rest.size();
@@ -198,7 +192,6 @@ Decoded decode_packed(ByteReader& in, bool status_less_tempo, Sink& target, bool
         if (!sink.put(c)) break;
     }
     in.advance(static_cast<std::size_t>(p - rest.data()));
-    target = sink;
     return result;
 }
 

@@ -19,25 +19,6 @@ int next_free_track_slot(const Song& song, int from) {
     return -1;
 }
 
-int loading_area_limit(const Song& song) {
-    int blocks = std::min(song.pool.free_blocks(), MAX_RUN_BLOCKS);
-    if (blocks <= 0) return 0;
-    // The stored count plus the reserve of 2 must stay below the area.
-    return std::min(blocks * BLOCK_CELLS - 3, MAX_CELLS);
-}
-
-void cut_at_beat_limit(std::vector<EventCell>& cells) {
-    int markers = 0;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (!cells[i].is_beat_mark()) continue;
-        if (markers++ == MAX_BEATS) {
-            cells.resize(i);
-            cells.push_back(make_end_mark());
-            return;
-        }
-    }
-}
-
 void sort_beats(std::span<EventCell> cells) {
     auto by_tick = [](const EventCell& a, const EventCell& b) { return a.tick < b.tick; };
     auto begin = cells.begin();

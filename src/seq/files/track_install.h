@@ -1,10 +1,11 @@
 #pragma once
-// The last step both readers share: a decoded cell list becomes a slot's run.
+// Steps both readers share: emptying the song, finding free slots, and
+// turning a track that was read whole into a slot's run.
 //
-// The readers decode a track into a plain vector first, bounded by the room
-// the pool has (the loading area: the free blocks at the bottom, at most one
-// run's worth), and only a track that is whole is given blocks. A track that
-// fails half-way therefore leaves its slot as it was and no block behind.
+// A track is read into a loading area (the free blocks at the bottom of the
+// pool, at most one run's worth, or a plain buffer) and only a track that is
+// whole is given blocks. A track that fails half-way therefore leaves its
+// slot fresh and no block behind.
 
 #include <span>
 #include <vector>
@@ -19,14 +20,6 @@ void empty_song(song::Song& song);
 
 // The lowest slot from `from` up to 39 that holds no data, or -1.
 int next_free_track_slot(const song::Song& song, int from);
-
-// Cells a track being read may hold: the loading area (the free blocks, at
-// most 128) less the two cells the reader keeps in reserve, and never more
-// than a track may hold. 0 when no block is free.
-int loading_area_limit(const song::Song& song);
-
-// Cuts the list at the 10000th beat marker, which becomes the END_MARK.
-void cut_at_beat_limit(std::vector<song::EventCell>& cells);
 
 // Sorts the events of each beat by tick, keeping the order of equal ticks,
 // where a damaged file stored them out of order.

@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
+#include <chrono>
 
 #include "seq/files/song_loader.h"
 #include "seq/frame/rescue.h"
+#include "shared/card/blaster_settings.h"
 #include "seq/frame/startup.h"
 
 namespace seq::frame {
@@ -79,7 +82,22 @@ Machine::Machine(Startup& st, Devices& dv)
       frame_hooks(messages),
       simulation_hooks(port, &frame_hooks),
       engine_hooks(rt, &simulation_hooks),
-      clock(*dv.timer, st.song.state, engine_hooks) {}
+      clock(*dv.timer, st.song.state, engine_hooks) {
+    // Every key wait hands over to the display; the key script's directives
+    // reach the song, the MIDI input and the screen through these hooks.
+    auto& kb = d.term->keyboard();
+    kb.set_wait_hook([this] { yield_to_display(); });
+    kb.set_wait_interval_ms(IDLE_WAIT_MS);
+    d.term->set_idle_hook([this] { return reading_key && song.state.pass_mode.load() == song::PASS_IDLE; });
+    d.term->set_save_hook([this](const std::string& path) {
+        if (!files::save_song(path, song::SAVE_NATIVE, song, s.config, false))
+            std::fprintf(stderr, "kol: cannot write %s\n", path.c_str());
+    });
+    d.term->set_midi_hook([this](std::span<const std::uint8_t> bytes) {
+        for (const std::uint8_t b : bytes) port.on_midi_byte(b);
+    });
+    d.term->set_before_snap_hook([this] { contexts.command_yield_to_display(); });
+}
 
 Machine::~Machine() {
     if (!shut) shut_down();

@@ -1,6 +1,7 @@
 #include "seq/frame/machine_services.h"
 
 #include "seq/frame/machine.h"
+#include "seq/frame/startup.h"
 
 namespace seq::frame {
 

@@ -107,7 +107,7 @@ public:
 
     // -- cursor and mode
     void screen_init();     // blank surface, underline cursor (lines 6..7)
-    void screen_restore();  // cursor lines 12..13, as DOS expects it back
+    void screen_restore();  // cursor lines 12..13, the shape left at exit
     void hide_cursor() { set_cursor_shape(0x20, 0x20); }
     void set_cursor_shape(int start_line, int end_line);
     void set_cursor(int col, int row);

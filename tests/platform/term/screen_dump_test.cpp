@@ -46,12 +46,17 @@ protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() / ("kolm_session_" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
+        if (const char* t = std::getenv("KOLMTERM")) old_term = t;
         setenv("KOLMTERM", "none", 1);
         setenv("KOLMSCREEN", dir.c_str(), 1);
     }
     void TearDown() override {
         unsetenv("KOLMKEYS");
         unsetenv("KOLMSCREEN");
+        if (old_term.empty())
+            unsetenv("KOLMTERM");
+        else
+            setenv("KOLMTERM", old_term.c_str(), 1);
         std::filesystem::remove_all(dir);
     }
     void script(const std::string& text) {
@@ -59,6 +64,7 @@ protected:
         setenv("KOLMKEYS", (dir / "keys").c_str(), 1);
     }
     std::filesystem::path dir;
+    std::string old_term;
 };
 
 TEST_F(HeadlessSession, ScriptSnapsAndTheExitDump) {

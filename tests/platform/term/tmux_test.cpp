@@ -81,8 +81,10 @@ TEST_F(TmuxTerminal, ScreenAndKeysMatch) {
     keys("a F1 Home C-Up M-x BTab C-s C-c C-z Enter");
     keys("q");
     ASSERT_TRUE(wait_for([&] { return fs::exists(dir / "probe.txt"); }, 3000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::string shown = run(tmux("capture-pane -p -t probe"));
+    // tmux shows the frame once it has read the probe's output.
+    const std::string codes = "97 315 327 397 301 271 19 3 26 13";
+    std::string shown;
+    wait_for([&] { return (shown = run(tmux("capture-pane -p -t probe"))).find(codes) != std::string::npos; }, 3000);
     std::ifstream dump(dir / "probe.txt");
     std::stringstream ss;
     ss << dump.rdbuf();
@@ -91,7 +93,7 @@ TEST_F(TmuxTerminal, ScreenAndKeysMatch) {
     ASSERT_EQ(surface.size(), 50u);
     while (screen.size() < 50) screen.push_back("");
     for (std::size_t i = 0; i < 50; ++i) EXPECT_EQ(screen[i], surface[i]) << "row " << i;
-    EXPECT_EQ(surface[6], "97 315 327 397 301 271 19 3 26 13");
+    EXPECT_EQ(surface[6], codes);
 
     keys("Escape");
     EXPECT_TRUE(wait_for([&] { return fs::exists(dir / "exit.txt"); }, 3000)) << "Esc alone ends the probe";

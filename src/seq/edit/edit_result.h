@@ -1,0 +1,69 @@
+#pragma once
+// What an edit command reports: the number of the message to show.
+//
+// The numbers are the entries of the sequencer's numbered message tables
+// (errors and information), so the UI shows a result with
+//   if (r.error != Error::none) show_error(int(r.error));
+//   else if (r.info != Info::none) show_info(int(r.info));
+// A command that did nothing (a cancelled prompt, a pass running) reports
+// neither.
+
+namespace seq::edit {
+
+enum class Error : int {
+    none = 0,
+    no_memory_track = 1,   // "No more memory left to manipulate track"
+    no_selected_block = 2, // "No selected block"
+    unable_to_copy = 3,    // "Unable to copy"
+    buffer_empty = 4,      // "Buffer empty"
+    unable_to_paste_over = 5,
+    unable_to_delete = 6,
+    no_memory_buffer = 7,  // "No memory left to create buffer"
+    no_place_left = 8,
+    track_empty = 9,
+    track_not_empty = 10,
+    unable_to_paste = 11,
+    unable_to_cut = 12,
+    unable_to_join = 18,
+    unable_to_wipe = 33,
+    impossible_to_append = 38,
+};
+
+enum class Info : int {
+    none = 0,
+    looping_beat_set = 4,
+    buffer_cleared = 5,    // "Buffer cleared in memory"
+    block_copied = 10,
+    block_joined = 11,
+    block_pasted = 12,
+    block_cut = 13,
+    block_pasted_over = 14,
+    block_deleted = 15,
+    block_begin_marked = 16,
+    block_end_marked = 17,
+    block_glided = 18,
+    track_marked = 19,
+    block_to_zero = 20,
+    track_inserted = 21,
+    track_deleted = 22,
+    track_copied = 23,
+    track_cut = 24,
+    track_joined = 25,
+    track_pasted = 26,
+    track_erased = 27,
+    block_wiped = 58,
+    punch_off = 67,
+    punch_on = 68,
+    block_translated = 72,  // "Block translated to track"
+};
+
+struct EditResult {
+    Error error = Error::none;
+    Info info = Info::none;
+    bool ok() const { return error == Error::none; }
+};
+
+inline EditResult fail(Error e) { return EditResult{e, Info::none}; }
+inline EditResult done(Info i = Info::none) { return EditResult{Error::none, i}; }
+
+}  // namespace seq::edit

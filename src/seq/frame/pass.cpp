@@ -1,0 +1,288 @@
+// The play/record pass: what SPACE and Ctrl+R start.
+//
+//   start_pass   mode, rounded start, initial settings at beat 0, the
+//                recording buffer and its checks, the record window, the
+//                count-down, the PlayList, the record prompt
+//   run_pass     sync bytes, clock_play, the pass loop (keys, display, drop-in,
+//                the window indicator), clock_idle, the take
+//   start_pass   the record window closed, the buffer given back, idle again
+//
+// Recording proper (the take's cells, trimming and merging) plugs in through
+// the engine's TakeRecorder; the buffer, the window and the prompts are here.
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "seq/engine/pipeline.h"
+#include "seq/frame/machine.h"
+#include "seq/frame/startup.h"
+#include "seq/ui/navigation.h"
+
+namespace seq::frame {
+
+using shared::screen::key::ESC;
+using shared::screen::KeyCode;
+using shared::screen::NO_KEY;
+using shared::screen::NO_MORE_KEYS;
+using song::PASS_IDLE;
+using song::PASS_PLAY;
+using song::PASS_RECORD;
+
+namespace {
+
+// Error and information numbers of the pass.
+constexpr int INFO_INITIAL_SENT = 7;        // "Initial controllers sent"
+constexpr int ERROR_NO_BUFFER = 7;          // "No memory left to create buffer"
+constexpr int ERROR_NO_RECORDING = 34;      // "No memory left for recording"
+constexpr int ERROR_NOT_IN_PUNCH = 35;      // "Not in punch loop: just playing"
+constexpr int ERROR_ARCHIVED = 36;          // "Track archived: just playing"
+constexpr int ERROR_EMPTY_APPEND = 37;      // "Track empty: recording without appending"
+constexpr int WORK_WAIT_START = 6;          // "Waiting for external START..."
+
+bool recording_mode(int mode) { return mode >= PASS_RECORD; }
+
+}  // namespace
+
+KeyCode Machine::start_pass(KeyCode key) {
+    auto& st = song.state;
+    const auto& config = s.config;
+
+    // 1. The mode.
+    int mode = key == KEY_SPACE ? PASS_PLAY : PASS_RECORD + (ui.record_append ? 1 : 0);
+    st.pass_mode = mode;
+    ui.redraw = ui::REDRAW_ALL;
+
+    // 2. The start, rounded down to a Global-view cell.
+    const std::int32_t beat = ui::round_down(st.transport().beat, ui.grid_step);
+    st.set_transport(beat, 0);
+    song.song_length();
+
+    // 3. From the top: the initial controllers and the initial tempo.
+    if (beat == 0) {
+        messages.show_info(INFO_INITIAL_SENT);
+        rt.send_all_initial_settings();
+        st.current_tempo = st.initial_tempo;
+    }
+    status.show_tempo(st.current_tempo);
+
+    // 4. The recording buffer, from the top of the pool.
+    pass = PassState{};
+    pass.record_track = st.current_track;
+    const auto& track = song.slots[static_cast<std::size_t>(pass.record_track)];
+    const song::PoolBuffer buffer = song.pool.top_take_up_to_128();
+    if (buffer.count == 0) {
+        messages.show_error(ERROR_NO_BUFFER);
+        mode = PASS_PLAY;
+    } else {
+        pass.buffer = buffer.address;
+        pass.buffer_blocks = buffer.count;
+        pass.has_buffer = true;
+        pass.capacity = buffer.count * song::BLOCK_CELLS - BUFFER_RESERVE;
+        if (recording_mode(mode) && track.holds_data() && track.cells + pass.capacity >= TRACK_RECORD_LIMIT) {
+            if (TRACK_RECORD_ROOM - track.cells > 0) {
+                pass.capacity = TRACK_RECORD_ROOM - track.cells;
+            } else {
+                messages.show_error(ERROR_NO_BUFFER);
+                mode = PASS_PLAY;
+            }
+        }
+    }
+
+    // 5. Whether this pass can record.
+    if (recording_mode(mode) && pass.has_buffer) {
+        if (st.punch_on && beat >= st.punch_out) {
+            messages.show_error(ERROR_NOT_IN_PUNCH);
+            mode = PASS_PLAY;
+        } else if (track.is_archived()) {
+            messages.show_error(ERROR_ARCHIVED);
+            mode = PASS_PLAY;
+        } else if (mode == song::PASS_RECORD_APPEND && !track.holds_data()) {
+            messages.show_error(ERROR_EMPTY_APPEND);
+            mode = PASS_RECORD;
+        }
+    }
+    const bool recording = recording_mode(mode);
+    pass.recording = recording;
+
+    // 6. The record window.
+    if (st.punch_on) {
+        pass.record_start = static_cast<std::int16_t>(std::max(st.punch_in, static_cast<int>(beat)));
+        pass.record_end = static_cast<std::int16_t>(st.punch_out);
+    } else {
+        pass.record_start = static_cast<std::int16_t>(beat);
+        pass.record_end = RECORD_NO_END;
+    }
+
+    // 7. The count-down; a recording track loses its solo.
+    pass.start_beat = engine::countdown_start_beat(beat, recording, config.record_countdown(), config.play_countdown());
+    if (recording && ui.solo_track == pass.record_track) ui.solo_track = -1;
+
+    // 8. The PlayList.
+    st.pass_mode = mode;
+    song.build_playlist(pass.start_beat, ui.solo_track);
+
+    // 9. The record prompt.
+    KeyCode answer = KEY_SPACE;
+    if (recording) {
+        status.show_memory(pass.capacity, false);
+        pass.record_entry = -1;
+        for (int i = 0; i < song.playlist.count; ++i)
+            if (song.playlist[i].play_index == pass.record_track) pass.record_entry = i;
+        if (pass.record_entry >= 0 && pass.start_beat >= pass.record_start)
+            song.playlist[pass.record_entry].track_flags &= static_cast<std::uint8_t>(~song::TF_MUTED);
+        const std::string text =
+            std::string(RECORD_PROMPT) + (mode == song::PASS_RECORD_APPEND ? RECORD_APPENDING : RECORD_OVERWRITING);
+        if (rt.settings.zap_note() < 0) {
+            answer = messages.show_message(text, ui::MESSAGE_WAIT_KEY, config.A_MSINFO());
+        } else {
+            // The keystart note may answer too: the display keeps running.
+            messages.show_message(text, ui::MESSAGE_KEEP, config.A_MSINFO());
+            answer = NO_KEY;
+            while (answer == NO_KEY) {
+                yield_to_display();
+                if (rt.live.zap_raised()) {
+                    rt.live.lower_zap();
+                    answer = KEY_SPACE;
+                    break;
+                }
+                answer = next_key(NO_KEY);
+                if (answer == NO_MORE_KEYS) answer = ESC;
+            }
+        }
+        messages.clear_message();
+    }
+
+    // 10. The pass.
+    KeyCode last = answer;
+    if (answer != ESC) {
+        status.show_pass_state(mode, ui.step_entry);
+        const PassResult r = run_pass();
+        last = r.last_key;
+        const std::int32_t stop = st.transport().beat;
+        if (pass.recording) {
+            if (st.punch_on) {
+                if (stop >= pass.record_start && stop < pass.record_end)
+                    pass.record_end = static_cast<std::int16_t>(stop + 1);
+            } else {
+                pass.record_end = static_cast<std::int16_t>(std::min<std::int32_t>(stop + 1, RECORD_NO_END));
+            }
+            st.set_transport(pass.record_start, 0);
+        }
+    }
+
+    // 11. Idle again.
+    if (pass.has_buffer) song.pool.top_give(pass.buffer_blocks);
+    pass.has_buffer = false;
+    pass.buffer = nullptr;
+    pass.recording = false;
+    if (st.transport().beat < 0) st.set_transport(0, 0);
+    st.pass_mode = PASS_IDLE;
+    status.show_pass_state(PASS_IDLE, ui.step_entry);
+    status.show_tempo(st.initial_tempo);
+    ui.redraw = ui::REDRAW_ALL;
+    return last;
+}
+
+Machine::PassResult Machine::run_pass() {
+    auto& st = song.state;
+    const auto& config = s.config;
+    PassResult result;
+
+    // 1. A pass has been played; the first engine tick is (start beat, 0).
+    s.config.set_AUTO(static_cast<std::uint8_t>(s.config.AUTO() | shared::config::AUTO_PASSED));
+    st.set_transport(pass.start_beat - 1, song::TICKS_PER_BEAT - 1);
+    if (pass.has_buffer) {
+        pass.buffer[0] = song::make_start_mark();
+        pass.take_cells = 1;
+    }
+
+    // 2.-3. Panic first if wanted; START or CONTINUE to the followers.
+    if (config.PANIC() & shared::config::PANIC_BEFORE) rt.panic(st.current_track);
+    rt.send_sync(pass.start_beat > 0 ? engine::MIDI_CONTINUE : engine::MIDI_START);
+
+    // 4. Following an external sequencer: wait for its START or CONTINUE.
+    const int synchro = rt.settings.synchro.load(std::memory_order_relaxed);
+    if (synchro == 3 || synchro == 4) {
+        messages.show_work(WORK_WAIT_START);
+        for (;;) {
+            yield_to_display();
+            if (rt.take_external_start()) break;
+            const KeyCode k = next_key(NO_KEY);
+            if (k != NO_KEY && k != NO_MORE_KEYS) break;
+        }
+        messages.clear_message();
+    }
+
+    // 5. The engine starts with the current tempo; the display runs until its
+    // first tick. The wait ends too if the clock left play mode.
+    clock.clock_play(st.current_tempo);
+    while (st.transport().tick >= ENGINE_STARTED_TICK && clock.mode() == ClockMode::play) {
+        yield_to_display();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    // 6.-7. The pass loop.
+    bool shown_recording = pass.recording && pass.start_beat >= pass.record_start;
+    KeyCode key = NO_KEY;
+    for (;;) {
+        if (key != NO_MORE_KEYS) dispatch(key);
+        const int mode = st.pass_mode.load(std::memory_order_relaxed);
+        if (mode == PASS_PLAY && st.current_track != pass.record_track) {
+            rt.release_thru_notes(pass.record_track);
+            pass.record_track = st.current_track;
+            rt.set_record_track(pass.record_track);
+        }
+        const std::int32_t beat = st.transport().beat;
+        if (pass.recording) {
+            const bool inside = beat >= pass.record_start && beat < pass.record_end;
+            if (inside != shown_recording) {
+                status.show_pass_state(inside ? mode : PASS_PLAY, ui.step_entry);
+                shown_recording = inside;
+            }
+            if (pass.take_cells >= pass.capacity && !pass.buffer_full_shown) {
+                messages.show_message(BUFFER_FULL, ui::MESSAGE_UNTIL_KEY, config.A_MSERR());
+                pass.buffer_full_shown = true;
+            }
+        }
+
+        key = next_key(NO_KEY);
+        if (key == KEY_CTRL_R && mode == PASS_PLAY) {
+            if (!pass.has_buffer) {
+                messages.show_error(ERROR_NO_RECORDING);
+            } else if (st.punch_on && beat >= st.punch_out) {
+                messages.show_error(ERROR_NOT_IN_PUNCH);
+            } else {
+                pass.record_start = static_cast<std::int16_t>(std::max(beat, 0));
+                st.pass_mode = PASS_RECORD + (ui.record_append ? 1 : 0);
+                pass.recording = true;
+            }
+        }
+        yield_to_display();
+        if (key >= 0 && messages.message_pending()) messages.clear_message();
+
+        if (key == KEY_SPACE || key == KEY_ALT_X) break;
+        if (rt.live.zap_raised()) break;
+        if (synchro == 4 && rt.take_external_stop()) break;
+        if (!pass.recording && rt.playback.started() && rt.playback.active_count() == 0) break;
+        if (clock.mode() != ClockMode::play) break;  // the clock could not run
+    }
+    result.last_key = key == NO_MORE_KEYS ? NO_KEY : key;
+
+    // 8. Idle again; STOP to the followers; panic after if wanted.
+    clock.clock_idle();
+    rt.live.lower_zap();
+    rt.send_sync(engine::MIDI_STOP);
+    if (config.PANIC() & shared::config::PANIC_AFTER) rt.panic(st.current_track);
+    rt.metronome.pass_ended();
+
+    // 9. The take: kept on SPACE, Y or Alt+X. Only a take that holds more than
+    // its start mark is offered.
+    if (pass.recording && pass.take_cells > 1) {
+        const KeyCode answer = prompts.ask_key(KEEP_TAKE_PROMPT);
+        if (answer == KEY_SPACE || answer == 'Y' || answer == KEY_ALT_X) result.cells = pass.take_cells;
+    }
+    return result;
+}
+
+}  // namespace seq::frame

@@ -1,0 +1,72 @@
+#pragma once
+// Runs the built programs for the end-to-end tests: kol with a key script,
+// the log backends and a headless screen, in a scratch directory of its own.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kolm_e2e {
+
+struct RunResult {
+    int status = -1;    // exit status; -1 when it did not exit normally
+    int signal = 0;     // the signal that ended it, if any
+    bool timed_out = false;
+    std::string out;    // standard output and standard error together
+};
+
+struct RunSpec {
+    std::string program;
+    std::vector<std::string> args;
+    std::vector<std::string> env;  // NAME=VALUE on top of a clean environment
+    std::string cwd;
+    int timeout_ms = 30000;
+    // Sent to the child after this many milliseconds (0: never), e.g. SIGTERM.
+    int signal_after_ms = 0;
+    int signal = 0;
+};
+
+RunResult run(const RunSpec& spec);
+
+// A scratch directory for one test, removed at the end.
+class Scratch {
+public:
+    Scratch();
+    ~Scratch();
+    const std::filesystem::path& dir() const { return dir_; }
+    std::filesystem::path operator/(const std::string& name) const { return dir_ / name; }
+    void write(const std::string& name, const std::string& text) const;
+    std::string read(const std::string& name) const;
+
+private:
+    std::filesystem::path dir_;
+};
+
+// kol headless in `dir` with the key script `keys` (written as keys.txt),
+// MIDI to midi.log, OPL writes to opl.log, dumps beside them, no audio.
+RunSpec kol_spec(const Scratch& dir, const std::string& keys, std::vector<std::string> args = {});
+
+std::string kol_path();
+std::string koldump_path();
+
+// The lines of a file, without their line ends.
+std::vector<std::string> lines_of(const std::string& text);
+
+}  // namespace kolm_e2e
+
+namespace kolm_e2e {
+
+// One line of the MIDI log: "MICROSECONDS BEAT:TICK HEX HEX...".
+struct MidiLine {
+    long long us = 0;
+    int beat = 0;
+    int tick = 0;
+    std::string bytes;  // the hex words as written, "90 3C 64"
+};
+std::vector<MidiLine> read_midi_log(const std::filesystem::path& path);
+// The lines whose bytes begin with `prefix`.
+std::vector<MidiLine> lines_starting(const std::vector<MidiLine>& log, const std::string& prefix);
+
+}  // namespace kolm_e2e

@@ -1,0 +1,171 @@
+// kol as a whole, headless: key scripts in, MIDI log and screen dumps out.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "kol_run.h"
+#include "test_songs.h"
+
+namespace kolm_e2e {
+namespace {
+
+const std::string CLOSING = "Oooh, my poor ear! Anyway, thanks for trying KOLM...  ;-)\n\nKOLM 1.0\n";
+
+std::string row(const Scratch& dir, const std::string& dump, int r) {
+    const auto lines = lines_of(dir.read(dump + ".txt"));
+    return r < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(r)] : std::string();
+}
+
+// The attribute byte at (col, row) of a dump.
+int attribute(const Scratch& dir, const std::string& dump, int col, int r) {
+    const auto lines = lines_of(dir.read(dump + ".attr"));
+    if (r >= static_cast<int>(lines.size())) return -1;
+    return std::stoi(lines[static_cast<std::size_t>(r)].substr(static_cast<std::size_t>(col) * 2, 2), nullptr, 16);
+}
+
+bool ends_with(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Every synth is silenced on the way out: sustain off and all notes off on
+// each of the 16 channels (running status may leave out repeated statuses).
+void expect_notes_off_at_end(const std::vector<MidiLine>& log) {
+    ASSERT_GE(log.size(), 32u);
+    int all_off = 0;
+    for (std::size_t i = log.size() - 32; i < log.size(); ++i)
+        if (ends_with(log[i].bytes, "7B 00")) ++all_off;
+    EXPECT_EQ(all_off, 16);
+    EXPECT_EQ(log[log.size() - 2].bytes, "BF 40 00");
+}
+
+TEST(KolSession, StartsNavigatesAndQuitsWithAltXThenY) {
+    Scratch dir;
+    const RunResult r = run(kol_spec(dir, "@snap start DOWN DOWN @snap moved aX n @snap stayed aX y\n"));
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(ends_with(r.out, CLOSING)) << r.out;
+
+    EXPECT_NE(row(dir, "start", 1).find("K:NONAME  .KOL"), std::string::npos) << row(dir, "start", 1);
+    EXPECT_NE(row(dir, "start", 1).find("tempo:"), std::string::npos);
+    EXPECT_NE(row(dir, "start", 46).find("VIEW: Global Var fUll"), std::string::npos);
+    // The track cursor moved from track 0 (row 5) to track 2 (row 7).
+    EXPECT_EQ(attribute(dir, "start", 1, 5), attribute(dir, "moved", 1, 7));
+    EXPECT_NE(attribute(dir, "moved", 1, 5), attribute(dir, "moved", 1, 7));
+    // "N" answered the question: the program is still there.
+    EXPECT_FALSE(dir.read("stayed.txt").empty());
+    expect_notes_off_at_end(read_midi_log(dir / "midi.log"));
+}
+
+TEST(KolSession, EndOfInputWithoutQuitKeysStillEndsCleanly) {
+    Scratch dir;
+    const RunResult r = run(kol_spec(dir, "DOWN\n"));
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(ends_with(r.out, CLOSING)) << r.out;
+}
+
+TEST(KolSession, AutostartAndAutoquitPlayTheSongOnceAtItsTempo) {
+    Scratch dir;
+    ASSERT_TRUE(write_song((dir / "song.kol").string(), 239, {one_note_per_beat("keys", 1, 60, 3)}));
+    const RunResult r = run(kol_spec(dir, "", {"-s", "-q", "song"}));
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(ends_with(r.out, CLOSING)) << r.out;
+
+    const auto log = read_midi_log(dir / "midi.log");
+    const auto ons = lines_starting(log, "90 3C 64");
+    ASSERT_EQ(ons.size(), 3u) << dir.read("midi.log");
+    const long long beat_us = 60'000'000LL / 239;
+    for (int b = 0; b < 3; ++b) {
+        EXPECT_EQ(ons[static_cast<std::size_t>(b)].beat, b);
+        EXPECT_EQ(ons[static_cast<std::size_t>(b)].tick, 0);
+    }
+    for (int b = 1; b < 3; ++b)
+        EXPECT_NEAR(ons[static_cast<std::size_t>(b)].us - ons[static_cast<std::size_t>(b - 1)].us, beat_us, 10'000);
+    // The pass began with the count-down: its STOP-side panic and the notes
+    // off come after the last note, the count-down beats before the first.
+    const auto offs = lines_starting(log, "80 3C 40");
+    ASSERT_EQ(offs.size(), 3u);
+    EXPECT_EQ(offs[2].beat, 2);
+    EXPECT_EQ(offs[2].tick, 96);
+    expect_notes_off_at_end(log);
+}
+
+TEST(KolSession, SongsOfTheCommandLineFirstFailingThenLoadedAndAppended) {
+    Scratch dir;
+    ASSERT_TRUE(write_song((dir / "Second.kol").string(), 90, {one_note_per_beat("from second", 1, 60, 4)}));
+    ASSERT_TRUE(write_song((dir / "third.kol").string(), 200,
+                           {one_note_per_beat("from third", 2, 62, 2), one_note_per_beat("also third", 3, 64, 2)}));
+    RunSpec spec = kol_spec(dir, "ENTER @snap loaded aX y\n", {"missing", "Second", "third.kol"});
+    spec.env.push_back("KOLMSAVE=saved.kol");
+    const RunResult r = run(spec);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
+
+    // The name keeps its case; the tempo is the first loaded song's.
+    const std::string status = row(dir, "loaded", 1);
+    EXPECT_NE(status.find("K:Second"), std::string::npos) << status;
+    EXPECT_NE(status.find("tempo: 90"), std::string::npos) << status;
+
+    const RunResult dump = run({koldump_path(), {(dir / "saved.kol").string()}, {}, dir.dir().string()});
+    EXPECT_EQ(dump.status, 0) << dump.out;
+    EXPECT_NE(dump.out.find("tempo 90"), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("track 0 \"from second\""), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("track 1 \"from third\""), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("track 2 \"also third\""), std::string::npos) << dump.out;
+}
+
+TEST(KolSession, AFailureAfterTheFirstSongNeverWipesIt) {
+    Scratch dir;
+    ASSERT_TRUE(write_song((dir / "a.kol").string(), 100, {one_note_per_beat("from a", 1, 60, 2)}));
+    ASSERT_TRUE(write_song((dir / "c.kol").string(), 100, {one_note_per_beat("from c", 1, 60, 2)}));
+    dir.write("bad.kol", "KOLM this is no song");
+    RunSpec spec = kol_spec(dir, "ENTER aX y\n", {"a", "bad", "c"});
+    spec.env.push_back("KOLMSAVE=saved.kol");
+    const RunResult r = run(spec);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    const RunResult dump = run({koldump_path(), {(dir / "saved.kol").string()}, {}, dir.dir().string()});
+    EXPECT_NE(dump.out.find("track 0 \"from a\""), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("track 1 \"from c\""), std::string::npos) << dump.out;
+}
+
+TEST(KolSession, InitialTempoKeyThenAPlayPassEndingByItself) {
+    Scratch dir;
+    ASSERT_TRUE(write_song((dir / "song.kol").string(), 120, {one_note_per_beat("keys", 1, 60, 2)}));
+    const RunResult r = run(kol_spec(dir, "aT \"200\" ENTER \" \" @idle @snap after aX y\n", {"song"}));
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
+    const auto ons = lines_starting(read_midi_log(dir / "midi.log"), "90 3C 64");
+    ASSERT_EQ(ons.size(), 2u) << dir.read("midi.log");
+    EXPECT_NEAR(ons[1].us - ons[0].us, 60'000'000LL / 200, 10'000);
+    // Idle again after the pass: position back at a beat of the song.
+    EXPECT_NE(row(dir, "after", 1).find("tempo:200"), std::string::npos) << row(dir, "after", 1);
+}
+
+TEST(KolSession, MutedTrackIsNotHeardAndSoloLeavesOnlyItsTrack) {
+    Scratch dir;
+    ASSERT_TRUE(write_song((dir / "song.kol").string(), 239,
+                           {one_note_per_beat("one", 1, 60, 2), one_note_per_beat("two", 2, 62, 2),
+                            one_note_per_beat("three", 3, 64, 2)}));
+    // Mute track 0 and play; then end the mute, solo track 2 and play again.
+    const RunResult r =
+        run(kol_spec(dir, "m \" \" @idle m DOWN DOWN s \" \" @idle aX y\n", {"song"}));
+    ASSERT_FALSE(r.timed_out) << r.out;
+    const auto log = read_midi_log(dir / "midi.log");
+    EXPECT_EQ(lines_starting(log, "90 3C").size(), 0u) << "muted in the first pass, solo elsewhere in the second";
+    EXPECT_EQ(lines_starting(log, "91 3E").size(), 2u) << "heard in the first pass only";
+    EXPECT_EQ(lines_starting(log, "92 40").size(), 4u) << "heard in both passes";
+}
+
+TEST(KolSession, SpaceStopsAPassThatWouldRunOn) {
+    Scratch dir;
+    ASSERT_TRUE(write_song((dir / "song.kol").string(), 239, {one_note_per_beat("long", 1, 60, 200)}));
+    const RunResult r = run(kol_spec(dir, "\" \" @wait 2500 \" \" @idle aX y\n", {"song"}));
+    ASSERT_FALSE(r.timed_out) << r.out;
+    const auto ons = lines_starting(read_midi_log(dir / "midi.log"), "90 3C 64");
+    EXPECT_GT(ons.size(), 0u);
+    EXPECT_LT(ons.size(), 20u) << "the pass ended on the second SPACE";
+}
+
+}  // namespace
+}  // namespace kolm_e2e

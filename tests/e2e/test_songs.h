@@ -1,0 +1,27 @@
+#pragma once
+// Small songs for the end-to-end tests, written through the program's own
+// save_song.
+
+#include <string>
+#include <vector>
+
+namespace kolm_e2e {
+
+struct TestEvent {
+    int beat, tick, status, data1, data2;
+};
+
+struct TestTrack {
+    std::string name;
+    int shown_channel = 1;  // 0 any, 1..16 MIDI, 17..32 FM
+    int beats = 2;
+    std::vector<TestEvent> events;
+};
+
+// Writes a native song file; false when it could not be built or saved.
+bool write_song(const std::string& path, int tempo, const std::vector<TestTrack>& tracks);
+
+// One note of a beat on a track: on at (beat, 0), off at (beat, 96).
+TestTrack one_note_per_beat(const std::string& name, int channel, int key, int beats);
+
+}  // namespace kolm_e2e
