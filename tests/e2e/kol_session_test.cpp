@@ -105,7 +105,7 @@ TEST(KolSession, SongsOfTheCommandLineFirstFailingThenLoadedAndAppended) {
     // The name keeps its case; the tempo is the first loaded song's.
     const std::string status = row(dir, "loaded", 1);
     EXPECT_NE(status.find("K:Second"), std::string::npos) << status;
-    EXPECT_NE(status.find("tempo: 90"), std::string::npos) << status;
+    EXPECT_NE(status.find("tempo:090"), std::string::npos) << status;
 
     const RunResult dump = run({koldump_path(), {(dir / "saved.kol").string()}, {}, dir.dir().string()});
     EXPECT_EQ(dump.status, 0) << dump.out;

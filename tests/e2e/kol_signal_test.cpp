@@ -1,0 +1,54 @@
+// kol ended from outside: SIGTERM and SIGHUP silence the synths, write a
+// changed song to its rescue file, honour KOLMSAVE and restore the terminal.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "kol_run.h"
+#include "test_songs.h"
+
+namespace kolm_e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SignalCase {
+    int signal;
+    const char* keys;  // typed before the signal comes
+    bool changed;      // the keys change the song
+};
+
+class KolSignal : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(KolSignal, EndsInOrderAndRescuesOnlyAChangedSong) {
+    const SignalCase c = GetParam();
+    Scratch dir;
+    ASSERT_TRUE(write_song((dir / "song.kol").string(), 120, {one_note_per_beat("keys", 1, 60, 4)}));
+    RunSpec spec = kol_spec(dir, c.keys, {"song"});
+    spec.env.push_back("KOLMSAVE=saved.kol");
+    spec.signal_after_ms = 1500;
+    spec.signal = c.signal;
+    const RunResult r = run(spec);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.signal, c.signal) << "the signal's own ending, status " << r.status << "\n" << r.out;
+
+    EXPECT_EQ(fs::exists(dir / "song.rescue.kol"), c.changed) << r.out;
+    if (c.changed) EXPECT_NE(r.out.find("song.rescue.kol"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::exists(dir / "saved.kol")) << "KOLMSAVE on every way out";
+
+    const auto log = read_midi_log(dir / "midi.log");
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log.back().bytes, "7B 00");
+    EXPECT_EQ(log[log.size() - 2].bytes, "BF 40 00");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, KolSignal,
+                         ::testing::Values(SignalCase{SIGTERM, "m @wait 10000\n", true},
+                                           SignalCase{SIGHUP, "m @wait 10000\n", true},
+                                           SignalCase{SIGTERM, "@wait 10000\n", false},
+                                           // During a pass the engine is stopped first.
+                                           SignalCase{SIGTERM, "\" \" @wait 10000\n", false}));
+
+}  // namespace
+}  // namespace kolm_e2e
