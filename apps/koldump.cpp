@@ -4,6 +4,8 @@
 // what koldump shows is what kol would hold in memory.
 #include <cctype>
 #include <algorithm>
+#include <charconv>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +81,25 @@ void json_number(std::string& out, const char* key, long value, bool comma = tru
     if (comma) out += ',';
 }
 
+// Cells are most of the output of a large file: numbers are formatted by
+// hand rather than through printf.
+void append_number(std::string& out, long v) {
+    char buf[24];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, end);
+}
+
+// printf into the output text, for the few lines that are not cells.
+void appendf(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void appendf(std::string& out, const char* format, ...) {
+    char buf[512];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(buf, sizeof buf, format, args);
+    va_end(args);
+    if (n > 0) out.append(buf, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buf - 1));
+}
+
 std::string track_name(const TrackHeader& h) { return std::string(h.name, strnlen(h.name, NAME_SIZE - 1)); }
 
 std::string to_json(const Song& song, const shared::config::ConfigBlock& config, const LoadResult& r) {
@@ -144,9 +165,12 @@ std::string to_json(const Song& song, const shared::config::ConfigBlock& config,
         o += "\"cell_list\":[";
         for (int i = 0; i < h.cells && h.events; ++i) {
             const EventCell& c = h.events[i];
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%s[%d,%d,%d,%d]", i ? "," : "", c.tick, c.status, c.data1, c.data2);
-            o += buf;
+            o += i ? ",[" : "[";
+            for (std::uint8_t b : {c.tick, c.status, c.data1, c.data2}) {
+                append_number(o, b);
+                o += ',';
+            }
+            o.back() = ']';
         }
         o += "]}";
     }
@@ -167,44 +191,58 @@ const char* kind_of(const EventCell& c) {
     }
 }
 
-void print_text(const Song& song, const shared::config::ConfigBlock& config, const LoadResult& r,
-                const std::string& path) {
+std::string to_text(const Song& song, const shared::config::ConfigBlock& config, const LoadResult& r,
+                    const std::string& path) {
+    std::string o;
+    std::size_t cells = 0;
+    for (int s = 0; s < TRACK_COUNT; ++s) cells += song.slots[s].cells;
+    o.reserve(4096 + 48 * cells);
     if (r.type == SAVE_NATIVE)
-        std::printf("%s: kolm song file, version %d\n", path.c_str(), r.version);
+        appendf(o, "%s: kolm song file, version %d\n", path.c_str(), r.version);
     else
-        std::printf("%s: midi file, format %d\n", path.c_str(), r.type == SAVE_SMF0 ? 0 : 1);
-    std::printf("tempo %d, %d/4, unzoom %d\n", song.state.current_tempo.load(), song.state.beats_per_measure,
-                song.state.unzoom);
+        appendf(o, "%s: midi file, format %d\n", path.c_str(), r.type == SAVE_SMF0 ? 0 : 1);
+    appendf(o, "tempo %d, %d/4, unzoom %d\n", song.state.current_tempo.load(), song.state.beats_per_measure,
+            song.state.unzoom);
     if (!song.state.jokers.empty()) {
-        std::printf("jokers:");
-        for (int i = 0; i < song.state.jokers.size(); ++i)
-            std::printf(" %c=%d", 'A' + i, song.state.jokers[i]);
-        std::printf("\n");
+        o += "jokers:";
+        for (int i = 0; i < song.state.jokers.size(); ++i) appendf(o, " %c=%d", 'A' + i, song.state.jokers[i]);
+        o += '\n';
     }
     for (int k = 0; k < shared::config::MACRO_COUNT; ++k) {
         std::vector<std::int16_t> keys = config.MACRO(k);
         if (keys.empty()) continue;
-        std::printf("macro %d:", k);
-        for (std::int16_t key : keys) std::printf(" %d", key);
-        std::printf("\n");
+        appendf(o, "macro %d:", k);
+        for (std::int16_t key : keys) appendf(o, " %d", key);
+        o += '\n';
     }
     for (auto [slot, title] : {std::pair{SLOT_NOTES, "notes"}, std::pair{SLOT_SYSEX_LIST, "sysex"}}) {
         std::vector<std::string_view> lines = lines_of(seq::files::slot_text(song, slot));
         if (lines.empty()) continue;
-        std::printf("%s:\n", title);
-        for (std::string_view line : lines) std::printf("  %.*s\n", static_cast<int>(line.size()), line.data());
+        o += title;
+        o += ":\n";
+        for (std::string_view line : lines) {
+            o += "  ";
+            o += line;
+            o += '\n';
+        }
     }
     for (int s = 0; s < TRACK_COUNT; ++s) {
         const TrackHeader& h = song.slots[s];
         if (!h.holds_data()) continue;
-        std::printf("\ntrack %d \"%s\": channel %d%s%s%s, %d beats, %d cells\n", s, track_name(h).c_str(),
-                    shown_channel(h), h.is_muted() ? ", muted" : "", h.is_archived() ? ", archived" : "",
-                    h.port == PORT_FM ? ", FM" : "", h.beats, h.cells);
-        std::printf("  delay %d, transpose key %d velocity %d, loops %s%d from beat %d, filters 0x%02x\n", h.delay,
-                    h.key_transpose, h.velocity_transpose, h.looping_on() ? "" : "off ", h.loop_count(),
-                    h.looping_beat, h.filters);
-        std::printf("  initial bank %d, patch %d, volume %d, balance %d\n", h.initial_bank, h.initial_patch,
-                    h.initial_volume, h.initial_balance);
+        appendf(o, "\ntrack %d \"", s);
+        o += track_name(h);
+        appendf(o, "\": channel %d%s%s%s, %d beats, %d cells\n", shown_channel(h), h.is_muted() ? ", muted" : "",
+                h.is_archived() ? ", archived" : "", h.port == PORT_FM ? ", FM" : "", h.beats, h.cells);
+        appendf(o, "  delay %d, transpose key %d velocity %d, loops %s%d from beat %d, filters 0x%02x\n", h.delay,
+                h.key_transpose, h.velocity_transpose, h.looping_on() ? "" : "off ", h.loop_count(), h.looping_beat,
+                h.filters);
+        appendf(o, "  initial bank %d, patch %d, volume %d, balance %d\n", h.initial_bank, h.initial_patch,
+                h.initial_volume, h.initial_balance);
+        // Event lines are written straight into room made for the track's
+        // cells (a line is at most 48 bytes), then the string is cut back.
+        std::size_t start = o.size();
+        o.resize(start + 48 * static_cast<std::size_t>(h.cells));
+        char* p = o.data() + start;
         int beat = -1;
         for (int i = 0; i < h.cells && h.events; ++i) {
             const EventCell& c = h.events[i];
@@ -213,9 +251,30 @@ void print_text(const Song& song, const shared::config::ConfigBlock& config, con
                 continue;
             }
             if (!c.is_event()) continue;
-            std::printf("  %5d:%03d  %02X %02X %02X  %s\n", beat, c.tick, c.status, c.data1, c.data2, kind_of(c));
+            // "  %5d:%03d  %02X %02X %02X  %s\n"
+            static const char hex[] = "0123456789ABCDEF";
+            char num[8];
+            char* num_end = std::to_chars(num, num + sizeof num, beat).ptr;
+            for (std::ptrdiff_t pad = 2 + std::max<std::ptrdiff_t>(0, 5 - (num_end - num)); pad > 0; --pad) *p++ = ' ';
+            for (char* q = num; q != num_end; ++q) *p++ = *q;
+            *p++ = ':';
+            *p++ = static_cast<char>('0' + c.tick / 100);
+            *p++ = static_cast<char>('0' + c.tick / 10 % 10);
+            *p++ = static_cast<char>('0' + c.tick % 10);
+            *p++ = ' ';
+            for (std::uint8_t v : {c.status, c.data1, c.data2}) {
+                *p++ = ' ';
+                *p++ = hex[v >> 4];
+                *p++ = hex[v & 15];
+            }
+            *p++ = ' ';
+            *p++ = ' ';
+            for (const char* k = kind_of(c); *k; ++k) *p++ = *k;
+            *p++ = '\n';
         }
+        o.resize(static_cast<std::size_t>(p - o.data()));
     }
+    return o;
 }
 
 bool ends_with_mid(const std::string& path) {
@@ -295,9 +354,10 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (json)
-        std::fputs(to_json(*song, config, r).c_str(), stdout);
-    else
-        print_text(*song, config, r, r.path);
+    std::string out = json ? to_json(*song, config, r) : to_text(*song, config, r, r.path);
+    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
+        std::fputs("koldump: cannot write the output\n", stderr);
+        return 1;
+    }
     return 0;
 }

@@ -82,8 +82,11 @@ TEST(KolSession, AutostartAndAutoquitPlayTheSongOnceAtItsTempo) {
     }
     for (int b = 1; b < 3; ++b)
         EXPECT_NEAR(ons[static_cast<std::size_t>(b)].us - ons[static_cast<std::size_t>(b - 1)].us, beat_us, 10'000);
-    // The pass began with the count-down: its STOP-side panic and the notes
-    // off come after the last note, the count-down beats before the first.
+    // The initial controllers go out just before the pass; the first note of
+    // beat 0 follows after the four beats of the play count-down.
+    const auto initial = lines_starting(log, "C0 00");
+    ASSERT_EQ(initial.size(), 1u);
+    EXPECT_NEAR(ons[0].us - initial[0].us, 4 * beat_us, 15'000);
     const auto offs = lines_starting(log, "80 3C 40");
     ASSERT_EQ(offs.size(), 3u);
     EXPECT_EQ(offs[2].beat, 2);

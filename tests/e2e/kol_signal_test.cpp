@@ -34,7 +34,9 @@ TEST_P(KolSignal, EndsInOrderAndRescuesOnlyAChangedSong) {
     EXPECT_EQ(r.signal, c.signal) << "the signal's own ending, status " << r.status << "\n" << r.out;
 
     EXPECT_EQ(fs::exists(dir / "song.rescue.kol"), c.changed) << r.out;
-    if (c.changed) EXPECT_NE(r.out.find("song.rescue.kol"), std::string::npos) << r.out;
+    if (c.changed) {
+        EXPECT_NE(r.out.find("song.rescue.kol"), std::string::npos) << r.out;
+    }
     EXPECT_TRUE(fs::exists(dir / "saved.kol")) << "KOLMSAVE on every way out";
 
     const auto log = read_midi_log(dir / "midi.log");

@@ -176,6 +176,7 @@ EditResult block_wipe(Song& song) {
 }
 
 EditResult block_begin(Song& song, const EditCursor& at) {
+    if (busy(song)) return {};
     song::BlockSelection& s = song.state.selection;
     s.block_track = static_cast<std::uint8_t>(at.track);
     s.begin_beat = static_cast<std::int16_t>(clamp_beat(round_down(at.beat, at.unit)));
@@ -184,6 +185,7 @@ EditResult block_begin(Song& song, const EditCursor& at) {
 }
 
 EditResult block_end(Song& song, const EditCursor& at) {
+    if (busy(song)) return {};
     song::BlockSelection& s = song.state.selection;
     s.block_track = static_cast<std::uint8_t>(at.track);
     s.end_beat = static_cast<std::int16_t>(clamp_beat(at.beat));
@@ -192,11 +194,13 @@ EditResult block_end(Song& song, const EditCursor& at) {
 }
 
 EditResult block_zero(Song& song) {
+    if (busy(song)) return {};
     song.state.selection.clear();
     return done(Info::block_to_zero);
 }
 
 EditResult block_glide(Song& song, const EditCursor& at) {
+    if (busy(song)) return {};
     song::BlockSelection& s = song.state.selection;
     const int length = s.end_beat - s.begin_beat;
     s.block_track = static_cast<std::uint8_t>(at.track);
@@ -212,6 +216,7 @@ int block_size_default(const Song& song, int display_unit) {
 }
 
 EditResult block_size(Song& song, int size, int display_unit) {
+    if (busy(song)) return {};
     song::BlockSelection& s = song.state.selection;
     const int end = s.begin_beat + std::clamp(size, 0, LAST_BEAT) * std::max(display_unit, 1);
     s.end_beat = static_cast<std::int16_t>(clamp_beat(end));
@@ -219,6 +224,7 @@ EditResult block_size(Song& song, int size, int display_unit) {
 }
 
 EditResult block_translate(Song& song, const EditCursor& at) {
+    if (busy(song)) return {};
     song.state.selection.block_track = static_cast<std::uint8_t>(at.track);
     return done(Info::block_translated);
 }

@@ -41,6 +41,7 @@ MergeFailure merge_beats(song::Song& song, const MergeRequest& rq) {
     rq2.cut_notes = true;
     rq2.seal_copies = true;
     rq2.limit_copies = false;
+    rq2.keep_held_notes = rq.appending;
     SpliceOutcome outcome;
     const bool ok = splice(song, rq2, &outcome);
     if (mix) song.pool.top_give(mix.blocks);

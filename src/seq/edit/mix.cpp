@@ -177,9 +177,7 @@ MixBuffer mix_beats(Song& song, int slot, int start, const EventCell* source, in
 
     // What of the track sounds at the mix position.
     EventCell* mark = Song::find_beat(start, track);
-    static Voices a, b;  // large; edits never run twice at once
-    a = Voices{};
-    b = Voices{};
+    Voices a, b;
     for (EventCell* c = track + 1; c != mark; ++c) {
         if (c->is_note_on())
             a.start(*c);

@@ -31,6 +31,13 @@ public:
     void clear() { count_ = 0; }
     // One cell per (channel, key) at most, so this always fits.
     void push(const song::EventCell& c) { cells_[count_++] = c; }
+    // Drops the cells of those (channel, key)s, keeping the order of the rest.
+    void remove_keys(const NoteSet& keys) {
+        int n = 0;
+        for (int i = 0; i < count_; ++i)
+            if (!keys.test(note_slot(cells_[i]))) cells_[n++] = cells_[i];
+        count_ = n;
+    }
     // The (channel, key) of every cell.
     NoteSet keys() const {
         NoteSet s;

@@ -227,6 +227,16 @@ bool splice(Song& song, const SpliceRequest& rq, SpliceOutcome* outcome) {
     if (pl.cut_notes && pl.tail) collect_sounding_after(list, pl.q + 1, reopens);
     if (pl.truncated) collect_sounding_after(list, pl.cut, trunc);  // candidates; fewer may be needed
 
+    NoteSet held;
+    if (rq.keep_held_notes && pl.cut_notes && pl.tail) {
+        held = cutoffs.keys() & reopens.keys();
+        if (src_first && pl.copies > 0)
+            for (const EventCell* c = src_first; !c->is_end_mark(); ++c)
+                if (c->is_note()) held.reset(note_slot(*c));
+        cutoffs.remove_keys(held);
+        reopens.remove_keys(held);
+    }
+
     const int tail_cells = pl.tail ? pl.cut - pl.q : 0;
     pl.final_cells = pl.p + cutoffs.size() + pl.pads + pl.inserted_cells + tail_cells +
                      (pl.tail ? reopens.size() : 0) + trunc.size() + 1;
@@ -324,6 +334,14 @@ bool splice(Song& song, const SpliceRequest& rq, SpliceOutcome* outcome) {
 
     if (src_first && pl.copies > 0)
         song.recompute_summaries(rq.start, rq.start + pl.inserted_beats, rq.slot, song::SUMMARY_ALL);
+    if (held.any()) {
+        // The recomputation sees no cell of a note that spans its whole range.
+        EventCell* mark = Song::find_beat(rq.start, L);
+        for (int b = 0; b < pl.inserted_beats && mark->is_beat_mark(); ++b) {
+            mark->data2 |= song::SUM_NOTE;
+            mark = Song::find_beat(rq.start + b + 1, mark + 1);
+        }
+    }
 
     if (rq.shift_loop && h.loops != 0 && h.looping_beat >= rq.start) {
         int beat = h.looping_beat;

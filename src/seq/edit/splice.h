@@ -38,6 +38,10 @@ struct SpliceRequest {
     // Paste rule: copies stop when start + 1 + k * t would exceed 9998. The
     // merge turns it off and inserts its one list whole.
     bool limit_copies = true;
+    // Mixing rather than replacing: a note of the track that sounds across
+    // all the removed beats and that the inserted list never touches is not
+    // cut, it sounds on through the new beats.
+    bool keep_held_notes = false;
 };
 
 // What a splice did, for the operations that rejoin the notes it split.

@@ -1,7 +1,7 @@
 #pragma once
 // EngineHooks: the clock's tick-routine hooks that belong to the engine (the
-// metronome, the blink, leaving play mode); every other hook is passed on to
-// `next` (the frame's: busy indicator, simulation, the recording's punch).
+// metronome, the blink, the recording's punch and stamp, leaving play mode);
+// every other hook is passed on to `next` (the frame's: busy indicator, simulation).
 
 #include "seq/engine/realtime.h"
 #include "seq/frame/clock_task.h"
@@ -23,8 +23,15 @@ public:
 
     void legacy_tick() override { if (next_) next_->legacy_tick(); }
     void busy_step() override { if (next_) next_->busy_step(); }
-    void beat_reached(std::int32_t beat) override { if (next_) next_->beat_reached(beat); }
-    void play_tick(std::int32_t beat, int tick) override { if (next_) next_->play_tick(beat, tick); }
+    // The punch's muting at the record window's edges; the injected-event stamp.
+    void beat_reached(std::int32_t beat) override {
+        rt_.recorder.beat_reached(beat);
+        if (next_) next_->beat_reached(beat);
+    }
+    void play_tick(std::int32_t beat, int tick) override {
+        rt_.recorder.play_tick(beat, tick);
+        if (next_) next_->play_tick(beat, tick);
+    }
     void simulate_play(std::int32_t beat, int tick) override { if (next_) next_->simulate_play(beat, tick); }
     void simulate_idle() override { if (next_) next_->simulate_idle(); }
     void stop_simulated_sysex() override { if (next_) next_->stop_simulated_sysex(); }

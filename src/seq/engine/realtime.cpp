@@ -9,9 +9,12 @@ Realtime::Realtime(song::Song& song, EngineOutput& out, EngineClock& clock, Inpu
       playback(song, live, requests, settings, notes, out, clock, input),
       idle(live, requests, out, input),
       metronome(settings, out, playback),
+      recorder(song),
       song_(song),
       out_(out),
-      clock_(clock) {}
+      clock_(clock) {
+    playback.set_recorder(&recorder);
+}
 
 void Realtime::post_message(std::uint8_t flags, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
     flags |= POST_SEND;

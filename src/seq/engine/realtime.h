@@ -17,6 +17,7 @@
 #include "seq/engine/note_state.h"
 #include "seq/engine/output.h"
 #include "seq/engine/playback.h"
+#include "seq/engine/record_session.h"
 #include "seq/engine/requests.h"
 #include "seq/engine/settings.h"
 #include "seq/song/song.h"
@@ -42,6 +43,7 @@ public:
     Playback playback;
     IdleTask idle;
     Metronome metronome;
+    Recorder recorder;  // the take of a recording pass, plugged into playback
 
     Serving serving() const { return requests.serving.load(std::memory_order_acquire); }
     bool pass_running() const { return serving() == Serving::engine; }

@@ -24,6 +24,7 @@
 
 #include "seq/edit/note_set.h"
 #include "seq/song/cell.h"
+#include "seq/song/pool.h"
 
 namespace seq::engine {
 
@@ -71,6 +72,8 @@ public:
     void relocate(song::EventCell* cells, int blocks) { cells_ = cells; blocks_ = blocks; }
     song::EventCell* begin() const { return cells_ + begin_; }
     void set_begin(int index) { begin_ = index; }
+    // Cells used from the buffer's start, the END_MARK included (the merge cut it).
+    void set_count(int cells) { count_.store(cells, std::memory_order_release); }
 
     // Trims the take at the stop position and closes it (see take_close.cpp);
     // returns its cell count.

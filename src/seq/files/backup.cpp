@@ -24,10 +24,6 @@ bool make_backup(const std::string& path, const shared::config::ConfigBlock& con
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return errno == ENOENT;  // nothing to keep
     if (::unlink(bak.c_str()) != 0 && errno != ENOENT) return false;
-    // A link to a symbolic link would follow the new content; copy instead.
-    struct stat lst;
-    bool symlink = ::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
-    if (!symlink && ::link(path.c_str(), bak.c_str()) == 0) return true;
     std::vector<std::uint8_t> bytes;
     if (platform::files::read_file(path, bytes) != 0) return false;
     return platform::files::write_file_atomic(bak, bytes) == 0;

@@ -15,9 +15,10 @@ std::string backup_name(const std::string& path);
 // replacing an older backup. Succeeds at once when BACKUP is 0, when the
 // backup name equals the path, or when there is no file to keep.
 //
-// The old file is linked (or, where links are not possible, copied) to the
-// backup name rather than renamed, so that until the new content has been
-// written in its place the file at path stays whole.
+// The old file is copied to the backup name rather than renamed, so that
+// until the new content has been written in its place the file at path
+// stays whole, however the caller then writes it (a hard link would share
+// the content with a file rewritten in place).
 bool make_backup(const std::string& path, const shared::config::ConfigBlock& config);
 
 }  // namespace seq::files

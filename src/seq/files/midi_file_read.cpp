@@ -91,9 +91,12 @@ public:
         : in_(chunk), file_(file), header_(header), limit_(limit) {}
 
     // truncated: the chunk's stated length ran past the end of the file.
-    Result run(std::vector<EventCell>& cells, bool truncated);
+    // Reads into area, which holds limit cells and one more for the
+    // END_MARK; count receives the cells stored.
+    Result run(EventCell* area, int& count, bool truncated);
 
 private:
+    Result read(bool truncated);
     bool event();
     bool channel_event(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
     bool meta_event();
@@ -106,7 +109,8 @@ private:
     FileState& file_;
     TrackHeader& header_;
     int limit_;
-    std::vector<EventCell>* cells_ = nullptr;
+    EventCell* cells_ = nullptr;
+    int count_ = 0;
 
     std::uint64_t time_ = 0;  // file ticks
     int beat_ = 0, tick_ = 0;
@@ -122,11 +126,11 @@ private:
 };
 
 bool TrackChunkReader::write(EventCell c) {
-    if (static_cast<int>(cells_->size()) >= limit_) {
+    if (count_ >= limit_) {
         full_ = true;
         return false;
     }
-    cells_->push_back(c);
+    cells_[count_++] = c;
     return true;
 }
 
@@ -156,7 +160,7 @@ bool TrackChunkReader::channel_event(std::uint8_t status, std::uint8_t data1, st
         return write(make_event(tick_, NOTE_OFF | ch, data1, kind == NOTE_OFF ? data2 : 0));
     }
     if (kind == PROGRAM_CHANGE && time_ == 0 && file_.format == 1)
-        first_programs_.push_back(cells_->size());
+        first_programs_.push_back(static_cast<std::size_t>(count_));
     return write(make_event(tick_, status, data1, data2));
 }
 
@@ -233,9 +237,9 @@ bool TrackChunkReader::event() {
 
 // The cells would not fit: notes still sounding lose their note-ons.
 void TrackChunkReader::cut_short() {
-    std::vector<EventCell>& cells = *cells_;
+    EventCell* cells = cells_;
     notes_.for_each_sounding([&](int ch, int key) {
-        for (std::size_t i = cells.size(); i-- > 0;) {
+        for (int i = count_; i-- > 0;) {
             EventCell& c = cells[i];
             if (c.is_note_on() && c.channel() == ch && c.data1 == key && c.data2 > 0) {
                 c.tick = VOID_MARK;
@@ -247,17 +251,17 @@ void TrackChunkReader::cut_short() {
 }
 
 void TrackChunkReader::finish() {
-    std::vector<EventCell>& cells = *cells_;
+    EventCell* cells = cells_;
     int sounding = notes_.count();
-    if (!full_ && static_cast<int>(cells.size()) + sounding > limit_) full_ = true;
+    if (!full_ && count_ + sounding > limit_) full_ = true;
     if (full_) {
         cut_short();
     } else {
         int beat_tick = TICKS_PER_BEAT - 1;
         notes_.for_each_sounding(
-            [&](int ch, int key) { cells.push_back(make_event(beat_tick, NOTE_OFF | ch, key, 127)); });
+            [&](int ch, int key) { cells[count_++] = make_event(beat_tick, NOTE_OFF | ch, key, 127); });
     }
-    cells.push_back(make_end_mark());
+    cells[count_++] = make_end_mark();  // the area keeps room for it
 
     header_.port = PORT_MIDI;
     if (channel_ >= 0 && channel_ < 16) {
@@ -273,12 +277,19 @@ void TrackChunkReader::finish() {
     }
 }
 
-TrackChunkReader::Result TrackChunkReader::run(std::vector<EventCell>& cells, bool truncated) {
-    cells_ = &cells;
-    cells.clear();
+TrackChunkReader::Result TrackChunkReader::run(EventCell* area, int& count, bool truncated) {
+    cells_ = area;
+    count_ = 0;
+    Result r = read(truncated);
+    // Cells marked void (note-ons cut off, programs taken as the patch) go.
+    count = static_cast<int>(std::remove_if(area, area + count_, [](const EventCell& c) { return c.is_void(); }) - area);
+    return r;
+}
+
+TrackChunkReader::Result TrackChunkReader::read(bool truncated) {
     header_.initial_bank = NO_BANK;
     header_.initial_patch = NO_VALUE;
-    cells.push_back(make_start_mark());
+    cells_[count_++] = make_start_mark();
     while (!ended_ && !full_ && !in_.at_end())
         if (!event() && !full_) return Result::error;
     // The file ended inside the chunk before its end-of-track event.
@@ -338,13 +349,18 @@ LoadResult MidiFileReader::run() {
 
     bool failed = false, cut = false;
     int last_slot = -1;
-    std::vector<EventCell> cells;
     for (int t = 0; t < header.tracks && !failed; ++t) {
         int slot = next_free_track_slot(song_, last_slot + 1);
-        int blocks = std::min(song_.pool.free_blocks(), MAX_RUN_BLOCKS);
         std::span<const std::uint8_t> chunk;
         bool truncated = false;
-        if (slot < 0 || blocks <= 0 || !next_track_chunk(chunk, truncated)) {
+        if (slot < 0 || !next_track_chunk(chunk, truncated)) {
+            failed = true;
+            break;
+        }
+        // The chunk is read straight into the free blocks at the bottom of
+        // the pool, which then become the track's run.
+        PoolBuffer area = song_.pool.bottom_take(MAX_RUN_BLOCKS);
+        if (area.count == 0) {
             failed = true;
             break;
         }
@@ -352,14 +368,17 @@ LoadResult MidiFileReader::run() {
         h.init();
         h.track_flags = TF_ANY_CHANNEL;
         song_.share_initial_settings(slot, false);
-        TrackChunkReader reader(chunk, file, h, blocks * BLOCK_CELLS - AREA_RESERVE);
-        TrackChunkReader::Result result = reader.run(cells, truncated);
+        // The area keeps AREA_RESERVE cells free; the END_MARK is one of them.
+        TrackChunkReader reader(chunk, file, h, area.count * BLOCK_CELLS - AREA_RESERVE);
+        int count = 0;
         using Result = TrackChunkReader::Result;
+        Result result = reader.run(area.address, count, truncated);
+        song_.pool.bottom_give(area.count);
         cut = cut || result == Result::cut_short;
         failed = result == Result::error || result == Result::trailing_bytes;
-        cells.erase(std::remove_if(cells.begin(), cells.end(), [](const EventCell& c) { return c.is_void(); }),
-                    cells.end());
-        if (result == Result::error || !install_track(song_, slot, cells)) {
+        int beats = static_cast<int>(std::count_if(area.address, area.address + count,
+                                                   [](const EventCell& c) { return c.is_beat_mark(); }));
+        if (result == Result::error || !adopt_loading_area(song_, slot, count, beats)) {
             h.init();  // the partial track is not kept
             failed = true;
             break;

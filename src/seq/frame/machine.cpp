@@ -55,6 +55,8 @@ bool open_devices(const Startup& s, Devices& d, std::string& error) {
     if (s.option_given('x')) return true;
     d.midi_chosen = shared::card::midi_chosen_by(std::getenv("KOLMMIDI"));
     d.midi = platform::midi::open_midi_device(platform::midi::midi_spec_from_environment(), d.midi_error);
+    // "none" is no device: with nothing else open the program simulates.
+    if (d.midi && d.midi->backend() == platform::midi::MidiBackend::none) d.midi.reset();
     d.audio = platform::audio::AudioSystem::from_environment();
     if (!d.audio->sound()) d.audio_errors = d.audio->errors();
     return true;

@@ -18,6 +18,7 @@ void Dispatcher::recompute_song_length() {
 void Dispatcher::dispatch_key(KeyCode key, int pass_mode) {
     pass_mode_ = pass_mode;
     UiState& ui = c_.ui;
+    const int first_track = c_.current_track();
     const bool was_longest = c_.track().beats == c_.song.state.song_length;
 
     ui.note_echo = false;
@@ -32,7 +33,7 @@ void Dispatcher::dispatch_key(KeyCode key, int pass_mode) {
         c_.menus.forget_hot(COMMAND_MENU_LINE);
         c_.menus.forget_hot(MESSAGE_LINE);
     }
-    if (ui.redraw == REDRAW_NONE && key != NO_KEY) {
+    if (ui.redraw == REDRAW_NONE && key >= 0) {
         view_key(key);
         if (ui.current_view == VIEW_GLOBAL || ui.current_view == VIEW_VAR) track_flag_key(key);
     }
@@ -41,7 +42,9 @@ void Dispatcher::dispatch_key(KeyCode key, int pass_mode) {
         ui.solo_track = -1;
 
     if (idle()) {
-        const std::int32_t beats = c_.track().beats, length = c_.song.state.song_length;
+        // The track the key started on: a cursor key may have moved on meanwhile.
+        const std::int32_t beats = c_.song.slots[static_cast<std::size_t>(first_track)].beats;
+        const std::int32_t length = c_.song.state.song_length;
         if ((was_longest && beats < length) || beats > length) ui.recompute_length = true;
         if (ui.recompute_length) recompute_song_length();
     }

@@ -31,7 +31,7 @@ bool answered(int r) { return r == NUMBER_STORED || r == NUMBER_EMPTY; }
 
 void Dispatcher::global_key(KeyCode key) {
     UiState& ui = c_.ui;
-    if (key == NO_KEY || ui.current_view > VIEW_FULL) return;
+    if (key < 0 || ui.current_view > VIEW_FULL) return;  // no key, or input has ended
     if (ui.current_view == VIEW_INFO) {
         if (key == key::ESC) ui.current_view = ui.previous_view;
         return;

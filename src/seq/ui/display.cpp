@@ -49,7 +49,9 @@ void Display::refresh_status() {
         ui.drawn.flash_on = false;
     }
 
-    if (pass != song::PASS_IDLE) {
+    if (pass == song::PASS_IDLE) {
+        ui.drawn.tempo = -1;  // the pass's end shows the initial tempo: the next pass shows its own
+    } else {
         const int tempo = c_.song.state.current_tempo.load(std::memory_order_relaxed);
         if (tempo != ui.drawn.tempo) {
             st.show_tempo(tempo);
@@ -118,7 +120,7 @@ void Display::display_pass() {
         ui.drawn.view = VIEW_FILE;
         break;
     default:
-        // The other views belong to their own Parts; a view switch still
+        // The other views draw themselves through their hook; a view switch still
         // gives them a clean area and an empty command menu.
         if (ui.redraw == REDRAW_ALL) {
             clear_view(c_, "", 0);

@@ -28,12 +28,14 @@ class UiServices {
 public:
     virtual ~UiServices() = default;
 
-    // --- the engine (Part of the foreground's requests) ---
+    // --- the engine: the foreground's requests ---
     // Hands a tempo to the running engine and waits until it took it or the
     // pass ended; outside a pass it only becomes the current tempo.
     virtual void hand_tempo(int tempo) { (void)tempo; }
-    // During a pass: the entry of `slot` takes `track_flags` (with `silence`,
-    // what it left sounding is released). Does nothing outside a pass.
+    // During a pass: the PlayList entry of `slot` takes `track_flags` (with
+    // `silence`, what it left sounding is released first). The slot itself is
+    // not touched: a solo mutes entries whose slots stay unmuted. Does nothing
+    // outside a pass. EngineServices shows the engine's side.
     virtual void set_entry_flags(int slot, std::uint8_t track_flags, bool silence) {
         (void)slot, (void)track_flags, (void)silence;
     }
@@ -64,7 +66,7 @@ public:
     // Cells still free in the recording buffer during a record pass, else -1.
     virtual long recording_cells_free() { return -1; }
     virtual RecordWindow record_window() { return {}; }
-    // Keyboard macro state on the status line (Part of the macro layer).
+    // Keyboard macro state on the status line (the macro layer draws it).
     virtual void show_macro_state() {}
 
     // --- commands of other subsystems, started by keys ---
@@ -83,7 +85,7 @@ public:
     virtual void clear_macros() {}
     // Empties the clipboard ("Buffer cleared in memory" or its error).
     virtual void clear_buffer() {}
-    // The Info, Help, Note, Event, Look, Sysex views draw themselves (their Parts).
+    // The Info, Help, Note, Event, Look, Sysex views draw themselves.
     virtual void draw_other_view(int view, int redraw) { (void)view, (void)redraw; }
     // The Help view's manual text is given back when another view is drawn.
     virtual void release_help_text() {}

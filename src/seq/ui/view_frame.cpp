@@ -47,6 +47,11 @@ void draw_frame(UiContext& c) {
         s.put_char_at(V, LAST_COLUMN, row);
     }
     c.status.draw_frame();
+    c.status.show_song_state(c.song.state, c.ui.step_entry);
+    c.status.show_record_mode(c.ui.record_append);
+    c.status.show_metronome(c.config.METRONOME());
+    c.status.show_thru(c.config.MIDITHRU() != 0);
+    c.services.show_macro_state();
     c.menus.show_menu(VIEW_MENU, VIEW_MENU_LINE);
 }
 

@@ -100,6 +100,7 @@ void Display::draw_global() {
         ui.track_dirty = false;
         ui.redraw = REDRAW_NONE;
         d.view = VIEW_GLOBAL;
+        d.cursor_cell = -1;  // the rows were drawn afresh: no old cursor to restore
     } else if (ui.track_dirty) {
         draw_track_list_row(track);
         draw_global_row(track);

@@ -294,3 +294,62 @@ TEST_F(DisplayPass, PendingSummariesWaitOutsideTheGlobalView) {
 
 }  // namespace
 }  // namespace seq::ui
+
+namespace seq::ui {
+namespace {
+
+class DisplayLoop : public testing::ViewTest {};
+
+TEST_F(DisplayLoop, PassesUntilTheRunningFlagFalls) {
+    demo_song();
+    frame();
+    std::atomic<bool> running{true};
+    int yields = 0;
+    display.display_loop(running, [&] {
+        if (++yields == 3) running = false;
+        song.state.set_transport(yields * 4, 0);
+    });
+    EXPECT_EQ(yields, 3);
+    EXPECT_EQ(display.snapshot().beat, 8);  // the third pass saw the second move
+    EXPECT_EQ(ui.drawn.beat, 8);
+}
+
+TEST_F(DisplayLoop, LeavingTheInfoViewClearsItsMessageLine) {
+    ui.current_view = VIEW_INFO;
+    pass();
+    messages.show_message("notes", MESSAGE_KEEP, config.A_GEN());
+    key(key::ESC);
+    pass();
+    EXPECT_EQ(ui.current_view, VIEW_GLOBAL);
+    EXPECT_EQ(trimmed(MESSAGE_ROW), "");
+}
+
+}  // namespace
+}  // namespace seq::ui
+
+#include "seq/ui/ui.h"
+
+namespace seq::ui {
+namespace {
+
+TEST(UiObject, DrawsAndDispatchesAsOne) {
+    song::Song song;
+    ASSERT_TRUE(song.pool.pool_create(song::POOL_RESERVED_BYTES + 64 * song::POOL_BYTES_PER_BLOCK));
+    ASSERT_TRUE(song.init_slots());
+    shared::config::ConfigBlock config = shared::config::shipped_config();
+    shared::screen::Screen screen;
+    platform::term::ScriptedKeySource keys{{}, nullptr};
+    shared::screen::Keyboard keyboard{keys};
+    UiServices services;
+    Ui ui(song, config, screen, keyboard, services);
+    draw_frame(ui.context);
+    ui.display.display_pass();
+    ui.dispatcher.dispatch_key('V', song::PASS_IDLE);
+    ui.display.display_pass();
+    EXPECT_EQ(ui.state.drawn.view, VIEW_VAR);
+    EXPECT_EQ(platform::term::row_text(screen.surface(), 3).substr(0, 10), "│tk name");
+    EXPECT_EQ(screen.surface().dropped_writes(), 0u);
+}
+
+}  // namespace
+}  // namespace seq::ui

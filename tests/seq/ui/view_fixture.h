@@ -120,8 +120,23 @@ protected:
             std::ofstream(dir + name + ".attr", std::ios::binary) << attrs;
             return;
         }
-        EXPECT_EQ(read(dir + name + ".txt"), text) << "screen text of " << name << " (KOLM_ACCEPT=1 rewrites it)";
-        EXPECT_EQ(read(dir + name + ".attr"), attrs) << "attributes of " << name;
+        expect_same_lines(read(dir + name + ".txt"), text, name + ".txt");
+        expect_same_lines(read(dir + name + ".attr"), attrs, name + ".attr");
+    }
+
+    // Reports the first line that differs, by its row number.
+    static void expect_same_lines(const std::string& want, const std::string& got, const std::string& what) {
+        std::istringstream a(want), b(got);
+        std::string la, lb;
+        for (int row = 0;; ++row) {
+            bool ha = static_cast<bool>(std::getline(a, la)), hb = static_cast<bool>(std::getline(b, lb));
+            if (!ha && !hb) return;
+            if (ha != hb || la != lb) {
+                ADD_FAILURE() << what << " row " << row << "\n  expected: " << la << "\n  drawn:    " << lb
+                              << "\n(KOLM_ACCEPT=1 rewrites the expected file)";
+                return;
+            }
+        }
     }
 
     static std::string read(const std::string& path) {

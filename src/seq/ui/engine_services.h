@@ -1,0 +1,47 @@
+#pragma once
+// EngineServices: the engine's share of UiServices, over the Realtime object
+// and the MIDI port. The program frame derives from it for the rest (the
+// clock's counters, the recording pass, the commands of other subsystems).
+//
+// Every request obeys the engine's rule: during a pass it goes through the
+// running task and the wait for it ends when the pass ends; with no task
+// running it is carried out at once.
+
+#include "seq/engine/realtime.h"
+#include "seq/song/song.h"
+#include "seq/ui/ui_services.h"
+#include "shared/card/midi_port.h"
+#include "shared/config/config_block.h"
+
+namespace seq::ui {
+
+class EngineServices : public UiServices {
+public:
+    EngineServices(engine::Realtime& rt, engine::EngineOutput& out, song::Song& song,
+                   const shared::config::ConfigBlock& config, shared::card::MidiPort* port)
+        : rt_(rt), out_(out), song_(song), config_(config), port_(port) {}
+
+    void hand_tempo(int tempo) override { rt_.hand_tempo(tempo); }
+    void set_entry_flags(int slot, std::uint8_t track_flags, bool silence) override;
+    void settings_changed() override;
+    void speaker_off() override { out_.speaker_off(); }
+    void chase(int beat) override { rt_.chase(beat); }
+    void panic(int track) override { rt_.panic(track); }
+    void send_all_initial_settings() override { rt_.send_all_initial_settings(); }
+    bool toggle_local_control() override { return rt_.toggle_local_control(); }
+
+    bool midi_overflowed() override { return port_ && port_->overflowed(); }
+    bool reset_midi_port() override;
+    bool take_midi_input() override;
+    int take_blink() override;
+
+private:
+    engine::Realtime& rt_;
+    engine::EngineOutput& out_;
+    song::Song& song_;
+    const shared::config::ConfigBlock& config_;
+    shared::card::MidiPort* port_;
+    int last_write_index_ = 0;
+};
+
+}  // namespace seq::ui
