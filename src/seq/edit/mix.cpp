@@ -98,10 +98,10 @@ public:
     void next() { step(); }
 
 private:
-    enum class Part { head, body, tail };
+    enum class Section { head, body, tail };
 
     void begin_copy() {
-        part_ = Part::head;
+        part_ = Section::head;
         index_ = 0;
         src_ = first_;
         local_beat_ = 0;
@@ -110,14 +110,14 @@ private:
     // Positions on the next cell of the current copy (or the next copy).
     void step_into() {
         while (copy_ < copies_) {
-            if (part_ == Part::head) {
+            if (part_ == Section::head) {
                 if (index_ < head_.size()) {
                     current_ = head_[index_];
                     return;
                 }
-                part_ = Part::body;
+                part_ = Section::body;
             }
-            if (part_ == Part::body) {
+            if (part_ == Section::body) {
                 for (++src_; src_ != end_; ++src_) {
                     if (src_->is_beat_mark()) {
                         ++local_beat_;
@@ -128,7 +128,7 @@ private:
                         return;
                     }
                 }
-                part_ = Part::tail;
+                part_ = Section::tail;
                 index_ = 0;
                 local_beat_ = t_ - 1;
             }
@@ -138,14 +138,14 @@ private:
             }
             ++copy_;
             if (copy_ >= copies_) return;
-            part_ = Part::head;
+            part_ = Section::head;
             index_ = 0;
             src_ = first_;
             local_beat_ = 0;
         }
     }
     void step() {
-        if (part_ != Part::body) ++index_;
+        if (part_ != Section::body) ++index_;
         step_into();
     }
 
@@ -155,7 +155,7 @@ private:
     int t_ = 0;
     int copies_ = 0;
     int copy_ = 0;
-    Part part_ = Part::head;
+    Section part_ = Section::head;
     int index_ = 0;
     const EventCell* src_ = nullptr;
     int local_beat_ = 0;

@@ -150,6 +150,7 @@ bool TrackChunkReader::channel_event(std::uint8_t status, std::uint8_t data1, st
     std::uint8_t kind = status & 0xF0;
     bool note_off = kind == NOTE_OFF || (kind == NOTE_ON && data2 == 0);
     if (kind == NOTE_ON && !note_off) {
+        // Quirk: the note-off closing a repeated note carries the new note's velocity.
         if (notes_.sounding(ch, data1) && !write(make_event(tick_, NOTE_OFF | ch, data1, data2))) return false;
         notes_.start(ch, data1);
         return write(make_event(tick_, status, data1, data2));
@@ -224,6 +225,8 @@ bool TrackChunkReader::event() {
     }
     if (status > SYSEX) return false;  // system common and real-time bytes have no place here
 
+    // Quirk: a message of one data byte gets 0 as the cell's second byte,
+    // not the 0xFF the song file and the editors store.
     std::uint8_t d[2] = {0, 0};
     int n = data_bytes_of(status);
     int i = 0;

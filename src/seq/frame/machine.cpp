@@ -90,7 +90,11 @@ Machine::Machine(Startup& st, Devices& dv)
     auto& kb = d.term->keyboard();
     kb.set_wait_hook([this] { yield_to_display(); });
     kb.set_wait_interval_ms(IDLE_WAIT_MS);
-    d.term->set_idle_hook([this] { return reading_key && song.state.pass_mode.load() == song::PASS_IDLE; });
+    // Idle: no pass running and a key awaited, the record prompt included.
+    d.term->set_idle_hook([this] {
+        return awaiting_record_answer ||
+               (song.state.pass_mode.load() == song::PASS_IDLE && clock.mode() != ClockMode::play);
+    });
     d.term->set_save_hook([this](const std::string& path) {
         if (!files::save_song(path, song::SAVE_NATIVE, song, s.config, false))
             std::fprintf(stderr, "kol: cannot write %s\n", path.c_str());

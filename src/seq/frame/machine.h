@@ -153,7 +153,7 @@ public:
 
     PassState pass;
     bool card_present = false;
-    bool reading_key = false;  // the main loop waits for its next key (the scripts' @idle)
+    bool awaiting_record_answer = false;  // the record prompt waits, no pass runs yet
     int last_track = -1;       // the current track of the previous round
     bool shut = false;
     // The song as loaded (its native image): a rescue file is written only

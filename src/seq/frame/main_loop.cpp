@@ -19,14 +19,12 @@ using shared::screen::NO_MORE_KEYS;
 
 KeyCode Machine::next_key(KeyCode last) {
     if (last == KEY_ALT_X) return last;
-    reading_key = true;
     KeyCode key = read_key_now();
     if (key == NO_KEY && d.term->keyboard().input_ended()) key = NO_MORE_KEYS;
     if (key == NO_KEY) {
         pause_for_key();
         key = read_key_now();
     }
-    reading_key = false;
     return key;
 }
 

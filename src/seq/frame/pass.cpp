@@ -133,6 +133,7 @@ KeyCode Machine::start_pass(KeyCode key) {
             song.playlist[pass.record_entry].track_flags &= static_cast<std::uint8_t>(~song::TF_MUTED);
         const std::string text =
             std::string(RECORD_PROMPT) + (mode == song::PASS_RECORD_APPEND ? RECORD_APPENDING : RECORD_OVERWRITING);
+        awaiting_record_answer = true;
         if (rt.settings.zap_note() < 0) {
             answer = messages.show_message(text, ui::MESSAGE_WAIT_KEY, config.A_MSINFO());
         } else {
@@ -150,6 +151,7 @@ KeyCode Machine::start_pass(KeyCode key) {
                 if (answer == NO_MORE_KEYS) answer = ESC;
             }
         }
+        awaiting_record_answer = false;
         messages.clear_message();
     }
 
