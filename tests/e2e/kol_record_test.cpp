@@ -36,15 +36,21 @@ TEST(KolRecord, RecordPromptAnsweredWithEscStartsNoPass) {
 
 TEST(KolRecord, RecordingPassRunsUntilStoppedAndReturnsToItsStart) {
     Scratch dir;
-    ASSERT_TRUE(write_song((dir / "song.kol").string(), 239, {one_note_per_beat("keys", 1, 60, 2)}));
-    // The song ends after two beats, but a recording pass does not end by itself.
-    const RunResult r = run(kol_spec(dir, "^R \" \" @wait 3000 \" \" @snap after aX y\n", {"song"}));
+    ASSERT_TRUE(write_song((dir / "song.kol").string(), 239, {one_note_per_beat("keys", 1, 60, 10)}));
+    // From beat 8 with the count-down of 4: the song ends at beat 10, but a
+    // recording pass does not end by itself.
+    const RunResult r =
+        run(kol_spec(dir, "^B \"8\" ENTER @snap before ^R \" \" @wait 3000 \" \" @snap after aX y\n", {"song"}));
     ASSERT_FALSE(r.timed_out) << r.out;
-    const auto log = read_midi_log(dir / "midi.log");
-    EXPECT_EQ(lines_starting(log, "90 3C").size(), 2u);
-    const auto lines = lines_of(dir.read("after.txt"));
-    ASSERT_GT(lines.size(), 1u);
-    EXPECT_NE(lines[1].find("0000:00:000"), std::string::npos) << "back at the record start: " << lines[1];
+    const auto ons = lines_starting(read_midi_log(dir / "midi.log"), "90 3C");
+    // The pre-roll plays the song from the count-down's first beat.
+    ASSERT_EQ(ons.size(), 6u);
+    EXPECT_EQ(ons[0].beat, 4);
+    const auto before = lines_of(dir.read("before.txt")), after = lines_of(dir.read("after.txt"));
+    ASSERT_GT(before.size(), 1u);
+    ASSERT_GT(after.size(), 1u);
+    EXPECT_NE(before[1].find("0002:00:000"), std::string::npos) << before[1];
+    EXPECT_EQ(after[1].substr(0, 50), before[1].substr(0, 50)) << "back at the record start";
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ public:
     Pairer(LoadingArea& area, bool pairing)
         : area_(area), out_(area.cells), end_(area.cells + area.limit), pairing_(pairing) {}
 
-    [[gnu::always_inline]] bool put(EventCell c) {
+    bool put(EventCell c) {
         if (c.is_beat_mark() && beat_ == MAX_BEATS) cut_ = true;
         if (cut_) {
             // Cells past the limit still count against the area, as if
@@ -129,7 +129,7 @@ enum class Decoded { ok, error, unsorted };
 
 // The packed encoding, up to and including the END_MARK.
 template <typename Sink>
-[[gnu::always_inline]] inline Decoded decode_packed(ByteReader& in, bool status_less_tempo, Sink& sink, bool stop_when_unsorted) {
+Decoded decode_packed(ByteReader& in, bool status_less_tempo, Sink& sink, bool stop_when_unsorted) {
     std::span<const std::uint8_t> rest = in.rest();
     const std::uint8_t* p = rest.data();
     const std::uint8_t* const end = p + rest.size();
