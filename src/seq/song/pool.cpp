@@ -1,10 +1,14 @@
 // Block pool: sizing, runs at the bottom, buffers at the top.
 #include "seq/song/pool.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 namespace seq::song {
+
+void BlockPool::FreeBlocks::operator()(EventCell* p) const { std::free(p); }
 
 int block_count_for(std::uint64_t free_bytes) {
     if (free_bytes <= static_cast<std::uint64_t>(POOL_RESERVED_BYTES)) return 0;
@@ -18,7 +22,8 @@ bool BlockPool::pool_create(std::uint64_t free_bytes) {
     if (n == 0) return false;
     table_.reset(new (std::nothrow) EventCell*[n]);
     if (!table_) return false;
-    blocks_.reset(new (std::nothrow) EventCell[std::size_t(n) * BLOCK_CELLS]);
+    static_assert(std::is_trivially_copyable_v<EventCell> && sizeof(EventCell) == 4);
+    blocks_.reset(static_cast<EventCell*>(std::calloc(std::size_t(n) * BLOCK_CELLS, sizeof(EventCell))));
     if (!blocks_) {
         table_.reset();
         return false;

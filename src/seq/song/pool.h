@@ -129,7 +129,12 @@ private:
 
     SlotTable& slots_;
     std::unique_ptr<EventCell*[]> table_;
-    std::unique_ptr<EventCell[]> blocks_;
+    // calloc'ed: the kernel maps the zeroed pages only when a run first
+    // touches them, so taking the whole pool at start-up costs nothing.
+    struct FreeBlocks {
+        void operator()(EventCell* p) const;
+    };
+    std::unique_ptr<EventCell[], FreeBlocks> blocks_;
     std::array<RunEntry, SLOT_COUNT> runs_{};
     int block_count_ = 0;
     int used_ = 0;
