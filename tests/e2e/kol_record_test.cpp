@@ -40,17 +40,40 @@ TEST(KolRecord, RecordingPassRunsUntilStoppedAndReturnsToItsStart) {
     // From beat 8 with the count-down of 4: the song ends at beat 10, but a
     // recording pass does not end by itself.
     const RunResult r =
-        run(kol_spec(dir, "^B \"8\" ENTER @snap before ^R \" \" @wait 3000 \" \" @snap after aX y\n", {"song"}));
+        run(kol_spec(dir, "^B \"8\" ENTER @snap before ^R \" \" @wait 3000 \" \" @snap keep n @snap after aX y\n", {"song"}));
     ASSERT_FALSE(r.timed_out) << r.out;
     const auto ons = lines_starting(read_midi_log(dir / "midi.log"), "90 3C");
-    // The pre-roll plays the song from the count-down's first beat.
-    ASSERT_EQ(ons.size(), 6u);
+    // The pre-roll plays the song from the count-down's first beat; from the
+    // record start the track falls silent, as the take overwrites it.
+    ASSERT_EQ(ons.size(), 4u);
     EXPECT_EQ(ons[0].beat, 4);
+    EXPECT_EQ(ons[3].beat, 7);
     const auto before = lines_of(dir.read("before.txt")), after = lines_of(dir.read("after.txt"));
     ASSERT_GT(before.size(), 1u);
     ASSERT_GT(after.size(), 1u);
     EXPECT_NE(before[1].find("0002:00:000"), std::string::npos) << before[1];
     EXPECT_EQ(after[1].substr(0, 50), before[1].substr(0, 50)) << "back at the record start";
+    const auto keep = lines_of(dir.read("keep.txt"));
+    ASSERT_GT(keep.size(), 48u);
+    EXPECT_NE(keep[48].find("Keep recorded track ? (type space for yes)"), std::string::npos) << keep[48];
+}
+
+TEST(KolRecord, KeystartNoteStartsTheRecordingAndStopsIt) {
+    Scratch dir;
+    ASSERT_TRUE(write_song((dir / "song.kol").string(), 239,
+                           {one_note_per_beat("keys", 1, 60, 40), one_note_per_beat("other", 2, 62, 40)}));
+    // ZAP on note 36; at the record prompt the note answers, in the pass it stops.
+    const RunResult r = run(kol_spec(dir,
+                                     "aA \"36\" ENTER ^R @wait 300 @midi 90 24 40 @wait 2000 @midi 90 24 40 "
+                                     "@snap keep n aX y\n",
+                                     {"song"}));
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_NE(message_line(dir, "keep").find("Keep recorded track ?"), std::string::npos) << message_line(dir, "keep");
+    const auto log = read_midi_log(dir / "midi.log");
+    EXPECT_TRUE(lines_starting(log, "90 24").empty()) << "the keystart note is neither echoed nor recorded";
+    const auto ons = lines_starting(log, "91 3E");
+    EXPECT_GT(ons.size(), 0u) << "the pass ran";
+    EXPECT_LT(ons.size(), 10u) << "the second keystart note stopped the pass";
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ void expect_notes_off_at_end(const std::vector<MidiLine>& log) {
 
 TEST(KolSession, StartsNavigatesAndQuitsWithAltXThenY) {
     Scratch dir;
-    const RunResult r = run(kol_spec(dir, "@snap start DOWN DOWN @snap moved aX n @snap stayed aX y\n"));
+    const RunResult r = run(kol_spec(dir, "@snap start DOWN DOWN @snap moved aX @snap question n @snap stayed aX y\n"));
     ASSERT_FALSE(r.timed_out) << r.out;
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(ends_with(r.out, CLOSING)) << r.out;
@@ -51,7 +51,10 @@ TEST(KolSession, StartsNavigatesAndQuitsWithAltXThenY) {
     // The track cursor moved from track 0 (row 5) to track 2 (row 7).
     EXPECT_EQ(attribute(dir, "start", 1, 5), attribute(dir, "moved", 1, 7));
     EXPECT_NE(attribute(dir, "moved", 1, 5), attribute(dir, "moved", 1, 7));
-    // "N" answered the question: the program is still there.
+    // The question on the message line; "N" answered it: the program is still there.
+    EXPECT_NE(row(dir, "question", 48).find("Do you really want to exit now ?"), std::string::npos)
+        << row(dir, "question", 48);
+    EXPECT_EQ(row(dir, "stayed", 48).find("Do you really"), std::string::npos);
     EXPECT_FALSE(dir.read("stayed.txt").empty());
     expect_notes_off_at_end(read_midi_log(dir / "midi.log"));
 }

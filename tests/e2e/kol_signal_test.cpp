@@ -14,6 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct SignalCase {
+    const char* name;
     int signal;
     const char* keys;  // typed before the signal comes
     bool changed;      // the keys change the song
@@ -46,11 +47,12 @@ TEST_P(KolSignal, EndsInOrderAndRescuesOnlyAChangedSong) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, KolSignal,
-                         ::testing::Values(SignalCase{SIGTERM, "m @wait 10000\n", true},
-                                           SignalCase{SIGHUP, "m @wait 10000\n", true},
-                                           SignalCase{SIGTERM, "@wait 10000\n", false},
+                         ::testing::Values(SignalCase{"TermAfterAnEdit", SIGTERM, "m @wait 10000\n", true},
+                                           SignalCase{"HangupAfterAnEdit", SIGHUP, "m @wait 10000\n", true},
+                                           SignalCase{"TermUnchanged", SIGTERM, "@wait 10000\n", false},
                                            // During a pass the engine is stopped first.
-                                           SignalCase{SIGTERM, "\" \" @wait 10000\n", false}));
+                                           SignalCase{"TermDuringAPass", SIGTERM, "\" \" @wait 10000\n", false}),
+                         [](const ::testing::TestParamInfo<SignalCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace kolm_e2e

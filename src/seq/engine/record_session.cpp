@@ -14,6 +14,7 @@ using song::EventCell;
 void Recorder::prepare_pass(song::PoolBuffer buffer, int capacity, int slot, std::int32_t record_start,
                             std::int32_t record_end, bool recording) {
     records_.store(false, std::memory_order_release);
+    closed_ = false;
     if (buffer.address && buffer.count > 0)
         take_.attach(buffer.address, buffer.count, capacity);
     else
@@ -34,6 +35,11 @@ int Recorder::entry_of(int slot) const {
 RecordChoice Recorder::drop_in(int slot, std::int32_t beat, bool append) {
     const auto& st = song_.state;
     RecordChoice c;
+    if (records()) {  // already recording: nothing changes under the engine
+        c.mode = st.pass_mode.load(std::memory_order_relaxed);
+        c.capacity = take_.capacity();
+        return c;
+    }
     if (!take_.attached() || !song::is_track_slot(slot)) {
         c.error = ERROR_NO_RECORDING;
         return c;
@@ -96,6 +102,7 @@ void Recorder::beat_reached(std::int32_t beat) {
 int Recorder::close_take(std::int32_t stop_beat, int stop_tick) {
     const bool recorded = records_.exchange(false, std::memory_order_acq_rel);
     if (!recorded || !take_.attached()) return 0;
+    closed_ = true;
     return take_.close(stop_beat, stop_tick);
 }
 
@@ -149,7 +156,9 @@ int Recorder::cut_at(std::int32_t end) {
 }
 
 edit::EditResult Recorder::merge_take(int slot, std::int32_t start, std::int32_t end, bool appending) {
-    if (!take_.attached() || !song::is_track_slot(slot)) return edit::done();
+    // Only a closed take has its END_MARK, and it is merged once.
+    if (!closed_ || !take_.attached() || !song::is_track_slot(slot)) return edit::done();
+    closed_ = false;
     start = std::max<std::int32_t>(start, 0);
     if (end <= start || !begin_at(start)) return edit::done();
     const int beats = cut_at(end);
@@ -177,6 +186,7 @@ edit::EditResult Recorder::merge_take(int slot, std::int32_t start, std::int32_t
 
 int Recorder::release() {
     records_.store(false, std::memory_order_release);
+    closed_ = false;
     const int blocks = take_.attached() ? take_.blocks() : 0;
     take_.detach();
     return blocks;

@@ -53,7 +53,8 @@ public:
     // recording checks for that track and its capacity; when they pass, the
     // take starts again at the beat, the window becomes beat .. 9999 (or the
     // punch-out beat), pass_mode becomes the choice's and recording begins.
-    // The caller shows choice.error when it is not 0.
+    // The caller shows choice.error when it is not 0. While the pass records
+    // already, nothing changes.
     RecordChoice drop_in(int slot, std::int32_t beat, bool append);
 
     bool has_buffer() const { return take_.attached(); }
@@ -111,6 +112,8 @@ private:
     std::atomic<int> entry_{-1};
     std::atomic<std::int32_t> start_{0};
     std::atomic<std::int32_t> end_{9999};
+
+    bool closed_ = false;  // foreground: close_take has run, merge_take has not
 
     // Timer thread.
     std::int32_t stamp_beat_ = 0;

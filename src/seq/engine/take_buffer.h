@@ -41,7 +41,8 @@ public:
     // No buffer: nothing can be recorded.
     void detach();
     // Starts the take again: only the START_MARK, nothing held, not full; the
-    // first marker it may write is base_beat - 1.
+    // first marker it may write is base_beat - 1. Also the engine's, at its
+    // first tick (before anything is written).
     void restart(std::int32_t base_beat);
     void set_capacity(int capacity);
 
@@ -62,14 +63,13 @@ public:
     int capacity() const { return capacity_.load(std::memory_order_acquire); }
     // Cells still free for recording.
     int room() const;
-    std::int32_t last_marker() const { return last_.load(std::memory_order_acquire); }
 
     // --- foreground, after the pass ---------------------------------------
     song::EventCell* cells() const { return cells_; }
     int blocks() const { return blocks_; }
-    // The take now starts at `begin` within the buffer (the merge rewrites its
-    // head) or the buffer moved (top_shrink).
+    // The buffer moved and shrank (top_shrink); the cells came along.
     void relocate(song::EventCell* cells, int blocks) { cells_ = cells; blocks_ = blocks; }
+    // The take's START_MARK: the first cell, until the merge rewrites the head.
     song::EventCell* begin() const { return cells_ + begin_; }
     void set_begin(int index) { begin_ = index; }
     // Cells used from the buffer's start, the END_MARK included (the merge cut it).

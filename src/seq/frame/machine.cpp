@@ -92,7 +92,7 @@ Machine::Machine(Startup& st, Devices& dv)
     kb.set_wait_interval_ms(IDLE_WAIT_MS);
     // Idle: no pass running and a key awaited, the record prompt included.
     d.term->set_idle_hook([this] {
-        return awaiting_record_answer ||
+        return awaiting_answer ||
                (song.state.pass_mode.load() == song::PASS_IDLE && clock.mode() != ClockMode::play);
     });
     d.term->set_save_hook([this](const std::string& path) {

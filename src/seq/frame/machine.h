@@ -103,6 +103,8 @@ public:
     // interval; NO_MORE_KEYS once input has ended. Alt+X is kept.
     shared::screen::KeyCode next_key(shared::screen::KeyCode last);
     bool ask_exit();
+    // A question on the message line (ask_key writes where the cursor is).
+    shared::screen::KeyCode ask_on_message_line(const char* question);
 
     // The pass (pass.cpp): prepares and runs it; returns the key that ended it.
     shared::screen::KeyCode start_pass(shared::screen::KeyCode key);
@@ -153,7 +155,7 @@ public:
 
     PassState pass;
     bool card_present = false;
-    bool awaiting_record_answer = false;  // the record prompt waits, no pass runs yet
+    bool awaiting_answer = false;  // the record or keep question waits, no pass runs
     int last_track = -1;       // the current track of the previous round
     bool shut = false;
     // The song as loaded (its native image): a rescue file is written only

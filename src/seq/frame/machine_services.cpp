@@ -44,15 +44,15 @@ int MachineServices::take_blink() { return static_cast<int>(m_.rt.metronome.take
 
 long MachineServices::recording_cells_free() {
     if (!m_.pass.recording) return -1;
-    return m_.pass.capacity - m_.pass.take_cells;
+    return m_.rt.recorder.room();
 }
 
 ui::RecordWindow MachineServices::record_window() {
     ui::RecordWindow w;
     if (!m_.pass.recording) return w;
-    w.track = m_.pass.record_track;
-    w.start = m_.pass.record_start;
-    w.end = m_.pass.record_end;
+    w.track = m_.rt.recorder.record_slot();
+    w.start = m_.rt.recorder.record_start();
+    w.end = m_.rt.recorder.record_end();
     return w;
 }
 

@@ -28,9 +28,16 @@ KeyCode Machine::next_key(KeyCode last) {
     return key;
 }
 
-bool Machine::ask_exit() {
-    return prompts.ask_key(EXIT_QUESTION) == 'Y';
+KeyCode Machine::ask_on_message_line(const char* question) {
+    messages.clear_message();
+    screen.set_pos(ui::TEXT_FIRST_COLUMN, ui::MESSAGE_ROW);
+    screen.set_current_attr(s.config.A_MSINFO());
+    const KeyCode answer = prompts.ask_key(question);
+    messages.clear_message();
+    return answer;
 }
+
+bool Machine::ask_exit() { return ask_on_message_line(EXIT_QUESTION) == 'Y'; }
 
 void Machine::main_loop() {
     KeyCode key = NO_KEY;

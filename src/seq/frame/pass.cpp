@@ -7,14 +7,17 @@
 //                the window indicator), clock_idle, the take
 //   start_pass   the record window closed, the buffer given back, idle again
 //
-// Recording proper (the take's cells, trimming and merging) plugs in through
-// the engine's TakeRecorder; the buffer, the window and the prompts are here.
+// The take itself (its cells, the punch muting, trimming, merging) is the
+// engine's Recorder; the frame lends it the buffer, decides the window and
+// asks the questions.
 #include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
 
+#include "seq/edit/edit_result.h"
 #include "seq/engine/pipeline.h"
+#include "seq/engine/record_checks.h"
 #include "seq/frame/machine.h"
 #include "seq/frame/startup.h"
 #include "seq/ui/navigation.h"
@@ -31,14 +34,8 @@ using song::PASS_RECORD;
 
 namespace {
 
-// Error and information numbers of the pass.
-constexpr int INFO_INITIAL_SENT = 7;        // "Initial controllers sent"
-constexpr int ERROR_NO_BUFFER = 7;          // "No memory left to create buffer"
-constexpr int ERROR_NO_RECORDING = 34;      // "No memory left for recording"
-constexpr int ERROR_NOT_IN_PUNCH = 35;      // "Not in punch loop: just playing"
-constexpr int ERROR_ARCHIVED = 36;          // "Track archived: just playing"
-constexpr int ERROR_EMPTY_APPEND = 37;      // "Track empty: recording without appending"
-constexpr int WORK_WAIT_START = 6;          // "Waiting for external START..."
+constexpr int INFO_INITIAL_SENT = 7;  // "Initial controllers sent"
+constexpr int WORK_WAIT_START = 6;    // "Waiting for external START..."
 
 bool recording_mode(int mode) { return mode >= PASS_RECORD; }
 
@@ -66,41 +63,28 @@ KeyCode Machine::start_pass(KeyCode key) {
     }
     status.show_tempo(st.current_tempo);
 
-    // 4. The recording buffer, from the top of the pool.
+    // 4.-5. The recording buffer, from the top of the pool, and whether this
+    // pass can record into the current track.
     pass = PassState{};
     pass.record_track = st.current_track;
     const auto& track = song.slots[static_cast<std::size_t>(pass.record_track)];
     const song::PoolBuffer buffer = song.pool.top_take_up_to_128();
-    if (buffer.count == 0) {
-        messages.show_error(ERROR_NO_BUFFER);
+    pass.buffer_blocks = buffer.count;
+    pass.has_buffer = buffer.count > 0;
+    pass.capacity = engine::take_capacity(track, buffer.count);
+    if (!pass.has_buffer) {
+        messages.show_error(engine::ERROR_NO_BUFFER);
         mode = PASS_PLAY;
-    } else {
-        pass.buffer = buffer.address;
-        pass.buffer_blocks = buffer.count;
-        pass.has_buffer = true;
-        pass.capacity = buffer.count * song::BLOCK_CELLS - BUFFER_RESERVE;
-        if (recording_mode(mode) && track.holds_data() && track.cells + pass.capacity >= TRACK_RECORD_LIMIT) {
-            if (TRACK_RECORD_ROOM - track.cells > 0) {
-                pass.capacity = TRACK_RECORD_ROOM - track.cells;
-            } else {
-                messages.show_error(ERROR_NO_BUFFER);
-                mode = PASS_PLAY;
-            }
-        }
-    }
-
-    // 5. Whether this pass can record.
-    if (recording_mode(mode) && pass.has_buffer) {
-        if (st.punch_on && beat >= st.punch_out) {
-            messages.show_error(ERROR_NOT_IN_PUNCH);
-            mode = PASS_PLAY;
-        } else if (track.is_archived()) {
-            messages.show_error(ERROR_ARCHIVED);
-            mode = PASS_PLAY;
-        } else if (mode == song::PASS_RECORD_APPEND && !track.holds_data()) {
-            messages.show_error(ERROR_EMPTY_APPEND);
-            mode = PASS_RECORD;
-        }
+    } else if (recording_mode(mode)) {
+        engine::RecordAsk ask;
+        ask.buffer_blocks = buffer.count;
+        ask.append = ui.record_append;
+        ask.punch_on = st.punch_on;
+        ask.punch_out = st.punch_out;
+        ask.beat = beat;
+        const engine::RecordChoice choice = engine::check_recording(track, ask);
+        if (choice.error) messages.show_error(choice.error);
+        mode = choice.mode;
     }
     const bool recording = recording_mode(mode);
     pass.recording = recording;
@@ -118,22 +102,22 @@ KeyCode Machine::start_pass(KeyCode key) {
     pass.start_beat = engine::countdown_start_beat(beat, recording, config.record_countdown(), config.play_countdown());
     if (recording && ui.solo_track == pass.record_track) ui.solo_track = -1;
 
-    // 8. The PlayList.
+    // 8. The PlayList; the recorder takes the buffer and finds its entry.
     st.pass_mode = mode;
     song.build_playlist(pass.start_beat, ui.solo_track);
+    rt.recorder.prepare_pass(buffer, pass.capacity, pass.record_track, pass.record_start, pass.record_end,
+                             recording);
 
     // 9. The record prompt.
     KeyCode answer = KEY_SPACE;
     if (recording) {
         status.show_memory(pass.capacity, false);
-        pass.record_entry = -1;
-        for (int i = 0; i < song.playlist.count; ++i)
-            if (song.playlist[i].play_index == pass.record_track) pass.record_entry = i;
+        pass.record_entry = rt.recorder.record_entry();
         if (pass.record_entry >= 0 && pass.start_beat >= pass.record_start)
             song.playlist[pass.record_entry].track_flags &= static_cast<std::uint8_t>(~song::TF_MUTED);
         const std::string text =
             std::string(RECORD_PROMPT) + (mode == song::PASS_RECORD_APPEND ? RECORD_APPENDING : RECORD_OVERWRITING);
-        awaiting_record_answer = true;
+        awaiting_answer = true;
         if (rt.settings.zap_note() < 0) {
             answer = messages.show_message(text, ui::MESSAGE_WAIT_KEY, config.A_MSINFO());
         } else {
@@ -151,32 +135,46 @@ KeyCode Machine::start_pass(KeyCode key) {
                 if (answer == NO_MORE_KEYS) answer = ESC;
             }
         }
-        awaiting_record_answer = false;
+        awaiting_answer = false;
         messages.clear_message();
     }
 
-    // 10. The pass.
+    // 10. The pass, then the take: the window closes where the pass stopped,
+    // and a kept take is merged over it.
     KeyCode last = answer;
     if (answer != ESC) {
         status.show_pass_state(mode, ui.step_entry);
         const PassResult r = run_pass();
         last = r.last_key;
-        const std::int32_t stop = st.transport().beat;
         if (pass.recording) {
+            const std::int32_t stop = st.transport().beat;
+            pass.record_track = rt.recorder.record_slot();
+            pass.record_start = static_cast<std::int16_t>(rt.recorder.record_start());
+            pass.record_end = static_cast<std::int16_t>(rt.recorder.record_end());
             if (st.punch_on) {
                 if (stop >= pass.record_start && stop < pass.record_end)
                     pass.record_end = static_cast<std::int16_t>(stop + 1);
             } else {
                 pass.record_end = static_cast<std::int16_t>(std::min<std::int32_t>(stop + 1, RECORD_NO_END));
             }
+            if (r.cells > 0) {
+                const bool appending = st.pass_mode.load(std::memory_order_relaxed) == song::PASS_RECORD_APPEND;
+                const edit::EditResult merged =
+                    rt.recorder.merge_take(pass.record_track, pass.record_start, pass.record_end, appending);
+                if (merged.error != edit::Error::none) messages.show_error(static_cast<int>(merged.error));
+                ui.pending_summaries[0] = pass.record_track;
+                ui.recompute_length = true;
+                ui.track_dirty = true;
+            }
             st.set_transport(pass.record_start, 0);
         }
     }
 
-    // 11. Idle again.
-    if (pass.has_buffer) song.pool.top_give(pass.buffer_blocks);
+    // 11. Idle again; the blocks still lent go back (a merge may have
+    // shrunk the buffer).
+    const int lent = rt.recorder.release();
+    if (lent > 0) song.pool.top_give(lent);
     pass.has_buffer = false;
-    pass.buffer = nullptr;
     pass.recording = false;
     if (st.transport().beat < 0) st.set_transport(0, 0);
     st.pass_mode = PASS_IDLE;
@@ -194,10 +192,6 @@ Machine::PassResult Machine::run_pass() {
     // 1. A pass has been played; the first engine tick is (start beat, 0).
     s.config.set_AUTO(static_cast<std::uint8_t>(s.config.AUTO() | shared::config::AUTO_PASSED));
     st.set_transport(pass.start_beat - 1, song::TICKS_PER_BEAT - 1);
-    if (pass.has_buffer) {
-        pass.buffer[0] = song::make_start_mark();
-        pass.take_cells = 1;
-    }
 
     // 2.-3. Panic first if wanted; START or CONTINUE to the followers.
     if (config.PANIC() & shared::config::PANIC_BEFORE) rt.panic(st.current_track);
@@ -242,7 +236,7 @@ Machine::PassResult Machine::run_pass() {
                 status.show_pass_state(inside ? mode : PASS_PLAY, ui.step_entry);
                 shown_recording = inside;
             }
-            if (pass.take_cells >= pass.capacity && !pass.buffer_full_shown) {
+            if (rt.recorder.full() && !pass.buffer_full_shown) {
                 messages.show_message(BUFFER_FULL, ui::MESSAGE_UNTIL_KEY, config.A_MSERR());
                 pass.buffer_full_shown = true;
             }
@@ -250,14 +244,15 @@ Machine::PassResult Machine::run_pass() {
 
         key = next_key(NO_KEY);
         if (key == KEY_CTRL_R && mode == PASS_PLAY) {
-            if (!pass.has_buffer) {
-                messages.show_error(ERROR_NO_RECORDING);
-            } else if (st.punch_on && beat >= st.punch_out) {
-                messages.show_error(ERROR_NOT_IN_PUNCH);
-            } else {
-                pass.record_start = static_cast<std::int16_t>(std::max(beat, 0));
-                st.pass_mode = PASS_RECORD + (ui.record_append ? 1 : 0);
+            // Drop-in: into the current track from this beat on.
+            const engine::RecordChoice choice = rt.recorder.drop_in(st.current_track, beat, ui.record_append);
+            if (choice.error) messages.show_error(choice.error);
+            if (choice.records()) {
                 pass.recording = true;
+                pass.record_track = st.current_track;
+                pass.record_start = static_cast<std::int16_t>(rt.recorder.record_start());
+                pass.record_end = static_cast<std::int16_t>(rt.recorder.record_end());
+                pass.capacity = choice.capacity;
             }
         }
         yield_to_display();
@@ -278,11 +273,16 @@ Machine::PassResult Machine::run_pass() {
     if (config.PANIC() & shared::config::PANIC_AFTER) rt.panic(st.current_track);
     rt.metronome.pass_ended();
 
-    // 9. The take: kept on SPACE, Y or Alt+X. Only a take that holds more than
-    // its start mark is offered.
-    if (pass.recording && pass.take_cells > 1) {
-        const KeyCode answer = prompts.ask_key(KEEP_TAKE_PROMPT);
-        if (answer == KEY_SPACE || answer == 'Y' || answer == KEY_ALT_X) result.cells = pass.take_cells;
+    // 9. The take, trimmed at the stop and closed: kept on SPACE, Y or Alt+X.
+    if (pass.recording) {
+        const song::SongPosition stop = st.transport();
+        const int cells = rt.recorder.close_take(stop.beat, stop.tick);
+        if (cells > 0) {
+            awaiting_answer = true;
+            const KeyCode answer = ask_on_message_line(KEEP_TAKE_PROMPT);
+            awaiting_answer = false;
+            if (answer == KEY_SPACE || answer == 'Y' || answer == KEY_ALT_X) result.cells = cells;
+        }
     }
     return result;
 }

@@ -7,29 +7,21 @@
 
 #include <cstdint>
 
-#include "seq/song/cell.h"
 
 namespace seq::frame {
 
 inline constexpr std::int16_t RECORD_NO_END = 9999;
-// Cells of the buffer kept free below its blocks x 128.
-inline constexpr int BUFFER_RESERVE = 20;
-// A recording into a track holding data keeps the track below this many cells.
-inline constexpr int TRACK_RECORD_LIMIT = 16381;
-inline constexpr int TRACK_RECORD_ROOM = 16370;
 
 struct PassState {
     int record_track = 0;
     std::int16_t record_start = 0;
     std::int16_t record_end = RECORD_NO_END;
 
-    // The recording buffer of the pass.
-    song::EventCell* buffer = nullptr;
+    // The recording buffer of the pass (lent to the engine's Recorder).
     int buffer_blocks = 0;
     int capacity = 0;      // cells
     bool has_buffer = false;
     bool recording = false;  // this pass records (from its start, or dropped in)
-    int take_cells = 0;
     bool buffer_full_shown = false;
 
     // The record track's PlayList entry (-1: the track is empty). The engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "seq/ui/dispatch_edit.h"
 #include "seq/ui/navigation.h"
 #include "seq/ui/view_frame.h"
 
@@ -62,7 +63,7 @@ void Dispatcher::view_key(KeyCode key) {
         if (!track_cursor_key(c_, key)) full_view_key(key);
         break;
     case VIEW_NOTE:
-        if (sv.joker_key(key)) break;
+        if (joker_key(c_, key, true)) break;
         if (key == key::CTRL_ENTER) {
             goto_joker(c_);
             break;
@@ -84,7 +85,7 @@ void Dispatcher::view_key(KeyCode key) {
 
 void Dispatcher::global_view_key(KeyCode key) {
     UiState& ui = c_.ui;
-    if (c_.services.joker_key(key)) return;
+    if (joker_key(c_, key, false)) return;
     if (track_cursor_key(c_, key)) return;
     switch (key) {
     case 'z':
@@ -109,7 +110,7 @@ void Dispatcher::global_view_key(KeyCode key) {
     case 's':
     case 'a':
     case ctrl::U: return;  // track_flag_key
-    default: c_.services.global_view_command(key); return;
+    default: global_view_edit_key(c_, key); return;
     }
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "seq/ui/dispatch.h"
+#include "seq/ui/dispatch_edit.h"
 #include "seq/ui/navigation.h"
 #include "seq/ui/view_frame.h"
 
@@ -105,7 +106,7 @@ bool Dispatcher::control_key(KeyCode key) {
     }
     case ctrl::C:
         if (idle() && (ui.current_view == VIEW_GLOBAL || ui.current_view == VIEW_NOTE))
-            sv.beat_continuity(c_.current_track(), std::max<std::int32_t>(st.transport().beat, 0));
+            continuity_key(c_);
         return true;
     case ctrl::E:
         if (idle()) {
@@ -150,7 +151,7 @@ bool Dispatcher::control_key(KeyCode key) {
         return true;
     case ctrl::W:
         sv.clear_macros();
-        if (idle()) sv.clear_buffer();
+        if (idle()) clear_copy_buffer(c_);
         return true;
     case ctrl::X:
         if (sv.reinit_card())

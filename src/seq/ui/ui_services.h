@@ -71,8 +71,8 @@ public:
 
     // --- commands of other subsystems, started by keys ---
     // Each shows its own messages. `key` is the key that started it.
-    virtual void global_view_command(shared::screen::KeyCode key) { (void)key; }  // block, track, loop, punch, joker, filter
-    virtual bool joker_key(shared::screen::KeyCode key) { (void)key; return false; }  // true when taken
+    // The Manip menus, opened with m in the Block menu.
+    virtual void manip_menu() {}
     virtual void var_view_key(shared::screen::KeyCode key) { (void)key; }
     virtual void note_view_key(shared::screen::KeyCode key) { (void)key; }
     virtual void event_view_key(shared::screen::KeyCode key) { (void)key; }
@@ -81,10 +81,7 @@ public:
     virtual void help_scroll_key(shared::screen::KeyCode key) { (void)key; }
     virtual void file_menu() {}
     virtual void send_sysex_list() {}
-    virtual void beat_continuity(int track, int beat) { (void)track, (void)beat; }
     virtual void clear_macros() {}
-    // Empties the clipboard ("Buffer cleared in memory" or its error).
-    virtual void clear_buffer() {}
     // The Info, Help, Note, Event, Look, Sysex views draw themselves.
     virtual void draw_other_view(int view, int redraw) { (void)view, (void)redraw; }
     // The Help view's manual text is given back when another view is drawn.

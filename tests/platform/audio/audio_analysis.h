@@ -30,7 +30,8 @@ inline std::size_t frame_at_ms(double ms) { return static_cast<std::size_t>(ms *
 // comes within 10% of the best, refined by a parabola through its neighbours.
 inline double pitch_hz(const std::vector<double>& x, double lo_hz = 40, double hi_hz = 4000) {
     const int min_lag = static_cast<int>(RATE / hi_hz), max_lag = static_cast<int>(RATE / lo_hz);
-    const int n = static_cast<int>(x.size()) - max_lag;
+    // Lags go up to max_lag + 1 (the parabola's right neighbour).
+    const int n = static_cast<int>(x.size()) - max_lag - 1;
     if (n <= 0) return 0;
     std::vector<double> r(max_lag + 2, 0.0);
     double e0 = 0;

@@ -36,6 +36,9 @@ protected:
                               static_cast<std::uint8_t>(e.data1), static_cast<std::uint8_t>(e.data2));
         rec->close_take(stop_beat, stop_tick);
         const edit::EditResult r = rec->merge_take(slot, start, end, append);
+        const std::string merged = song::dump_track(*song, slot);
+        rec->merge_take(slot, start, end, append);
+        EXPECT_EQ(song::dump_track(*song, slot), merged) << "a take is merged once";
         song->pool.top_give(rec->release());
         EXPECT_EQ(song->pool.top(), song->pool.block_count()) << "every top block given back";
         for (int s = 0; s < song::TRACK_COUNT; ++s) {

@@ -192,6 +192,16 @@ TEST_F(RecordPass, APunchWindowKeepsOnlyItsBeats) {
     EXPECT_EQ(events_of(song, 0), "3.0:B0,07,01 4.10:B0,01,02 5.10:B0,01,03 6.0:B0,07,03");
 }
 
+TEST_F(RecordPass, AppendingMixesTheTakeIntoTheWindow) {
+    fill_track(song, 0, 8, {{4, 0, 0x90, 60, 80}, {5, 100, 0x80, 60, 10}, {6, 0, 0xB0, 7, 3}});
+    start(0, song::PASS_RECORD_APPEND, 2, 4, 6);
+    play(4, 50, {0x90, 64, 90});
+    play(5, 10, {0x80, 64, 20});
+    at(7, 0);
+    EXPECT_TRUE(stop(0, 6).ok());
+    EXPECT_EQ(events_of(song, 0), "4.0:90,3C,50 4.50:90,40,5A 5.10:80,40,14 5.100:80,3C,0A 6.0:B0,07,03");
+}
+
 struct DropCase {
     const char* name;
     int flags;    // track_flags of slot 1 (TF_DATA: it gets 40 beats)
@@ -258,11 +268,13 @@ TEST_F(RecordPass, ADropInTakesTheCapacityOfItsOwnTrack) {
     EXPECT_FALSE(rec->records());
     EXPECT_EQ(rec->drop_in(1, 1, false).error, 0);
     EXPECT_EQ(rec->capacity(), TRACK_RECORD_ROOM - 100);
+    EXPECT_EQ(rec->drop_in(0, 1, false).capacity, TRACK_RECORD_ROOM - 100) << "a second Ctrl+R changes nothing";
+    EXPECT_EQ(rec->record_slot(), 1);
     stop(1, 2, false);
 }
 
 TEST_F(RecordPass, AFullTakeStillEchoesAndClosesEveryHeldNote) {
-    fill_track(song, 0, 4, {});
+    fill_track(song, 0, 4, {{2, 0, 0xB0, 7, 1}});
     start(0, song::PASS_RECORD, 0, 0, 9999, 16);
     for (int k = 0; k < 8; ++k) play(0, 10 + k, {0x90, 60 + k, 100});
     EXPECT_TRUE(rec->full());
@@ -272,6 +284,9 @@ TEST_F(RecordPass, AFullTakeStillEchoesAndClosesEveryHeldNote) {
     at(2, 0);
     EXPECT_TRUE(stop(0, 3).ok());
     EXPECT_EQ(testing::orphan_note_ons(song, 0), 0);
+    // The take ends with beat 0: the beats after it, which it never reached,
+    // keep what they held.
+    EXPECT_NE(events_of(song, 0).find("2.0:B0,07,01"), std::string::npos) << events_of(song, 0);
     EXPECT_LE(rec->take().count(), 16);
     EXPECT_EQ(take_text,
               "START B-1 B0 10:90,3C,64 11:90,3D,64 12:90,3E,64 13:90,3F,64 14:90,40,64 15:90,41,64 "

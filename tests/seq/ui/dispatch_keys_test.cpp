@@ -212,14 +212,23 @@ TEST_F(Dispatch, KeysWaitWhileARedrawIsPending) {
     EXPECT_TRUE(song.slots[0].is_muted());
 }
 
-TEST_F(Dispatch, LaterCommandsArriveAtTheirHooksOnly) {
+TEST_F(Dispatch, MenuKeysOpenTheirMenusAndZoomStaysTheDispatchers) {
     song.state.current_track = 0;
-    for (KeyCode k : {KeyCode('b'), KeyCode('t'), KeyCode('u'), KeyCode('m'), KeyCode('z')}) {
+    struct Case {
+        KeyCode key;
+        const char* menu;
+    } cases[] = {{'b', "Block: copy paste"}, {'t', "Track: ins del"}, {'u', "Punch: in out"}};
+    for (const Case& c : cases) {
         ui.redraw = REDRAW_NONE;
-        key(k);
+        keys("@snap menu ESC");  // the menu is on the line while it waits
+        std::string shown;
+        source->set_snap_hook([&](const std::string&) { shown = trimmed(MESSAGE_ROW); });
+        key(c.key);
+        EXPECT_EQ(shown.rfind(c.menu, 0), 0u) << c.key << ": " << shown;
     }
-    // 'm' and 'z' are this dispatcher's; the block, track and punch menus go to their hook.
-    EXPECT_EQ(services.commands, (std::vector<KeyCode>{'b', 't', 'u'}));
+    ui.redraw = REDRAW_NONE;
+    key('z');
+    EXPECT_TRUE(services.commands.empty());
     EXPECT_EQ(ui.grid_flags & GRID_ZOOMED, GRID_ZOOMED);
 }
 

@@ -46,7 +46,7 @@ struct FakeServices : UiServices {
     void settings_changed() override { ++settings_changes; }
     RecordWindow record_window() override { return window; }
     bool midi_overflowed() override { return std::exchange(overflow, false); }
-    void global_view_command(shared::screen::KeyCode key) override { commands.push_back(key); }
+    void manip_menu() override { commands.push_back('m'); }
     void var_view_key(shared::screen::KeyCode key) override { commands.push_back(key); }
 };
 

@@ -1,0 +1,251 @@
+// FM tracks through the engine, the FM driver and the emulated chip into a
+// WAV file rendered in real time, then measured: the pitches in their time
+// windows, a CMF bank that changes the sound, the FM metronome's clicks.
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "platform/audio/audio_system.h"
+#include "../platform/audio/audio_analysis.h"
+#include "rig.h"
+#include "shared/card/bank_cmf.h"
+
+namespace kolm_integration {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr double RATE = 48000;
+
+// Left channel of a 16-bit stereo WAV file.
+std::vector<double> read_wav_left(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (!f) return {};
+    std::vector<short> frames(static_cast<std::size_t>(info.frames) * info.channels);
+    sf_readf_short(f, frames.data(), info.frames);
+    sf_close(f);
+    std::vector<double> left;
+    for (sf_count_t i = 0; i < info.frames; ++i) left.push_back(frames[static_cast<std::size_t>(i * info.channels)]);
+    return left;
+}
+
+// Power at one frequency over [from, from + ms) (Goertzel, Hann window), per sample.
+double power_at(const std::vector<double>& x, std::size_t from, double ms, double hz) {
+    const std::size_t n = static_cast<std::size_t>(ms * RATE / 1000);
+    if (from + n > x.size()) return 0;
+    const double w = 2 * M_PI * hz / RATE, c = 2 * std::cos(w);
+    double s1 = 0, s2 = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double hann = 0.5 - 0.5 * std::cos(2 * M_PI * i / (n - 1));
+        const double s0 = x[from + i] * hann + c * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return (s1 * s1 + s2 * s2 - c * s1 * s2) / (n * n);
+}
+
+double rms(const std::vector<double>& x, std::size_t from, double ms) {
+    const std::size_t n = static_cast<std::size_t>(ms * RATE / 1000);
+    double sum = 0;
+    for (std::size_t i = from; i < from + n && i < x.size(); ++i) sum += x[i] * x[i];
+    return std::sqrt(sum / n);
+}
+
+// Fundamental of [from, from + ms) by the audio tests' autocorrelation estimate.
+double pitch_of(const std::vector<double>& x, std::size_t from, double ms) {
+    const std::size_t n = static_cast<std::size_t>(ms * RATE / 1000);
+    if (from + n > x.size()) return 0;
+    return platform::audio::testing::pitch_hz(std::vector<double>(x.begin() + from, x.begin() + from + n));
+}
+
+std::size_t frame_of_ms(double ms) { return static_cast<std::size_t>(ms * RATE / 1000); }
+
+// The first frame from `from` on where 5 ms of sound exceed `level` RMS.
+std::size_t onset(const std::vector<double>& x, std::size_t from, double level) {
+    for (std::size_t i = from; i + frame_of_ms(5) < x.size(); i += frame_of_ms(1))
+        if (rms(x, i, 5) > level) return i;
+    return x.size();
+}
+
+bool on_path(const char* program) {
+    const std::string cmd = std::string("command -v ") + program + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+// sox's own estimate ("Rough frequency", from zero crossings) of a stretch of
+// the file, band-limited to lo..hi Hz so that overtones do not count.
+double sox_rough_hz(const std::string& path, double start_s, double length_s, double lo, double hi) {
+    char cmd[512];
+    std::snprintf(cmd, sizeof cmd, "sox '%s' -n remix 1 trim %.3f %.3f sinc %.0f-%.0f stat 2>&1", path.c_str(),
+                  start_s, length_s, lo, hi);
+    FILE* p = popen(cmd, "r");
+    if (!p) return 0;
+    char line[256];
+    double hz = 0;
+    while (fgets(line, sizeof line, p))
+        if (std::sscanf(line, "Rough frequency: %lf", &hz) == 1) break;
+    pclose(p);
+    return hz;
+}
+
+class FmWav : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("kolm-fm-wav-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+        wav = (dir / "out.wav").string();
+        platform::audio::AudioChoice choice;
+        choice.output = platform::audio::AudioChoice::Output::wav;
+        choice.target = wav;
+        audio = std::make_unique<platform::audio::AudioSystem>(choice);
+        ASSERT_TRUE(audio->sound()) << (audio->errors().empty() ? "" : audio->errors()[0]);
+        audio_start = Clock::now();
+        rig = std::make_unique<Rig>(nullptr, FmParts{&audio->chip(), &audio->mixer(), &audio->speaker()});
+        ASSERT_TRUE(rig->card_present);
+    }
+    void TearDown() override {
+        rig.reset();
+        audio.reset();
+        std::error_code ec;
+        if (!HasFailure()) fs::remove_all(dir, ec);
+    }
+
+    // Lets the tail ring out, closes the file and reads it back.
+    std::vector<double> finish(std::chrono::milliseconds tail = 300ms) {
+        std::this_thread::sleep_for(tail);
+        rig.reset();
+        audio.reset();
+        return read_wav_left(wav);
+    }
+    double ms_since_start(Clock::time_point t) const {
+        return std::chrono::duration<double, std::milli>(t - audio_start).count();
+    }
+
+    fs::path dir;
+    std::string wav;
+    std::unique_ptr<platform::audio::AudioSystem> audio;
+    Clock::time_point audio_start;
+    std::unique_ptr<Rig> rig;  // after the audio it plays into
+};
+
+constexpr int SAW_LEAD = 81;
+constexpr int FLUTE = 73;
+constexpr double A4 = 440.0, E5 = 659.255;
+
+TEST_F(FmWav, TracksOnChannels17And26SoundTheirPitchesOnTime) {
+    auto& song = rig->song;
+    fill_track(song, 0, 2, 17, {{0, 0, 0x90, 69, 127}, {0, 150, 0x80, 69, 64}});
+    fill_track(song, 1, 2, 26, {{1, 0, 0x90, 76, 127}, {1, 150, 0x80, 76, 64}});
+    song.slots[0].initial_patch = SAW_LEAD;
+    song.slots[1].initial_patch = FLUTE;
+    rig->rt.send_all_initial_settings();  // as a pass from the top does
+    EXPECT_EQ(rig->fm.channel(9).program, FLUTE);
+
+    const auto pass = rig->run_pass(0, {.tempo = 120});
+    const auto x = finish();
+    ASSERT_GT(x.size(), frame_of_ms(1100));
+
+    const double beat_ms = 192 * tick_ms(120);
+    // The first note starts about when the pass did; silence before it.
+    const std::size_t start = onset(x, 0, 500);
+    ASSERT_LT(start, x.size());
+    EXPECT_NEAR(start / RATE * 1000, ms_since_start(pass.play), 60.0);
+    EXPECT_LT(rms(x, 0, start / RATE * 1000 - 5), 50);
+
+    struct Window {
+        const char* what;
+        double from_ms, hz, other_hz;
+    };
+    const Window windows[] = {{"channel 17 at beat 0", 40, A4, E5}, {"channel 26 at beat 1", beat_ms + 40, E5, A4}};
+    for (const Window& w : windows) {
+        const std::size_t at = start + frame_of_ms(w.from_ms);
+        EXPECT_GT(rms(x, at, 250), 500) << w.what;
+        EXPECT_NEAR(pitch_of(x, at, 250), w.hz, w.hz * 0.02) << w.what;
+        EXPECT_GT(power_at(x, at, 250, w.hz), 20 * power_at(x, at, 250, w.other_hz)) << w.what;
+        if (on_path("sox")) {
+            const double hz = sox_rough_hz(wav, at / RATE, 0.25, w.hz * 0.75, w.hz * 1.4);
+            EXPECT_NEAR(hz, w.hz, w.hz * 0.05) << w.what << " (sox)";
+        }
+    }
+    // The second note begins one beat after the first: its pitch appears there.
+    const double e5_level = power_at(x, start + frame_of_ms(beat_ms + 40), 20, E5);
+    std::size_t e5_start = start + frame_of_ms(beat_ms / 2);
+    while (e5_start < x.size() && power_at(x, e5_start, 20, E5) < e5_level / 4) e5_start += frame_of_ms(1);
+    EXPECT_NEAR((e5_start - start) / RATE * 1000, beat_ms, 30.0);
+}
+
+TEST_F(FmWav, LoadedCmfBankReplacesTheInstrument) {
+    auto& song = rig->song;
+    fill_track(song, 0, 1, 17, {{0, 0, 0x90, 69, 127}, {0, 150, 0x80, 69, 64}});
+    song.slots[0].initial_patch = SAW_LEAD;
+    rig->rt.send_all_initial_settings();
+    const auto first = rig->run_pass(0, {.tempo = 120});
+    std::this_thread::sleep_for(300ms);
+
+    // A bank whose program 81 is a plain sine: the modulator silent, the
+    // carrier sustained at multiple 1.
+    shared::card::FmBank bank = rig->fm.bank();
+    bank[SAW_LEAD].bytes = {0x21, 0x21, 0x3F, 0x00, 0xF0, 0xF0, 0x05, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00};
+    const std::string cmf = (dir / "sine.cmf").string();
+    ASSERT_TRUE(shared::card::cmf_write(cmf, bank).ok());
+    const auto read = shared::card::cmf_read(cmf, rig->fm.bank());
+    ASSERT_TRUE(read.ok()) << read.detail;
+    EXPECT_EQ(read.records, shared::card::FM_BANK_SIZE);
+    rig->rt.send_all_initial_settings();  // the program change that takes the new record
+
+    const auto second = rig->run_pass(0, {.tempo = 120});
+    const auto x = finish();
+
+    const std::size_t start1 = onset(x, 0, 500);
+    ASSERT_LT(start1, x.size());
+    const std::size_t start2 =
+        onset(x, start1 + frame_of_ms(std::chrono::duration<double, std::milli>(second.play - first.play).count() - 50),
+              500);
+    ASSERT_LT(start2, x.size());
+
+    // Overtones against the fundamental: rich before, next to nothing after.
+    auto overtones = [&](std::size_t at) {
+        double h = 0;
+        for (int k = 2; k <= 6; ++k) h += power_at(x, at, 250, k * A4);
+        return h / power_at(x, at, 250, A4);
+    };
+    const double before = overtones(start1 + frame_of_ms(40));
+    const double after = overtones(start2 + frame_of_ms(40));
+    EXPECT_GT(before, 0.05) << "the saw lead has overtones";
+    EXPECT_LT(after, 0.01) << "the bank's sine has none";
+    EXPECT_NEAR(pitch_of(x, start2 + frame_of_ms(40), 250), A4, A4 * 0.02) << "same note, same pitch";
+}
+
+TEST_F(FmWav, FmMetronomeClicksOnEveryBeat) {
+    fill_track(rig->song, 0, 4, 1, {});
+    auto& settings = rig->rt.settings;
+    settings.metronome = seq::engine::METRO_MIDI;
+    settings.metro_bank = 1;
+    const auto pass = rig->run_pass(0, {.tempo = 120, .stop_at = 4 * 192 - 20});
+    const auto x = finish();
+
+    const double beat_ms = 192 * tick_ms(120);
+    const std::size_t first = onset(x, 0, 300);
+    ASSERT_LT(first, x.size()) << "no click heard";
+    EXPECT_NEAR(first / RATE * 1000, ms_since_start(pass.play), 60.0);
+    for (int beat = 1; beat < 4; ++beat) {
+        const std::size_t expected = first + frame_of_ms(beat * beat_ms);
+        const std::size_t click = onset(x, expected - frame_of_ms(100), 300);
+        EXPECT_NEAR((static_cast<double>(click) - static_cast<double>(expected)) / RATE * 1000, 0.0, 25.0)
+            << "click of beat " << beat;
+        // Between clicks the metronome is quiet again.
+        EXPECT_LT(rms(x, expected - frame_of_ms(60), 20), 300) << "before beat " << beat;
+    }
+}
+
+}  // namespace
+}  // namespace kolm_integration

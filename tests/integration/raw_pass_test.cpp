@@ -1,0 +1,160 @@
+// A pass on the real timer thread through the MIDI port over a pseudo-
+// terminal: the exact wire bytes (running status included) at the times the
+// schedule gives, MIDI thru from the cable back out, and the START, CONTINUE
+// and STOP of synchronisation in both directions.
+#include <gtest/gtest.h>
+
+#include "pty_peer.h"
+#include "schedule.h"
+
+namespace kolm_integration {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::unique_ptr<platform::midi::MidiDevice> open_device(const std::string& spec) {
+    std::string error;
+    auto device = platform::midi::open_midi_device(spec, error);
+    EXPECT_TRUE(device) << spec << ": " << error;
+    return device;
+}
+
+double ms_between(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+class RawPass : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(peer.ok());
+        rig = std::make_unique<Rig>(open_device(peer.spec()));
+        ASSERT_TRUE(rig->started);
+        ASSERT_FALSE(rig->port.simulated());
+    }
+    void TearDown() override { rig.reset(); }
+
+    PtyPeer peer;  // outlives the rig, which holds the near end
+    std::unique_ptr<Rig> rig;
+};
+
+TEST_F(RawPass, SongPlaysItsScheduleOnTheWire) {
+    build_schedule_song(rig->song);
+    const auto result = rig->run_pass(0, {.tempo = SCHEDULE_TEMPO});
+    const auto arrived = peer.settle();
+    const auto due = schedule_song_output();
+
+    Bytes expected;
+    for (const Due& d : due) expected.insert(expected.end(), d.wire.begin(), d.wire.end());
+    ASSERT_EQ(hex(PtyPeer::bytes_of(arrived)), hex(expected));
+    EXPECT_EQ(rig->song.state.current_tempo.load(), SCHEDULE_FAST_TEMPO);
+
+    // Each tick's bytes leave in one write; its first byte's arrival is its time.
+    std::vector<double> times;
+    std::size_t at = 0;
+    for (const Due& d : due) {
+        times.push_back(ms_between(result.play, arrived[at].at));
+        at += d.wire.size();
+    }
+    expect_spacing(due, times);
+    // The first tick comes one tick after the engine's set-up, not seconds later.
+    EXPECT_LT(times.front(), 100.0);
+}
+
+// A short song: notes at 0:0 and 2:0, each 10 ticks long.
+void build_short_song(seq::song::Song& song, int beats = 3) {
+    fill_track(song, 0, beats, 1, {{0, 0, 0x90, 60, 100}, {0, 10, 0x80, 60, 64}, {2, 0, 0x90, 67, 100},
+                                  {2, 10, 0x80, 67, 64}});
+}
+
+TEST_F(RawPass, SynchroSendsStartContinueAndStop) {
+    build_short_song(rig->song);
+    struct Case {
+        int synchro;
+        int start_beat;
+        std::string wire;
+    };
+    const Case cases[] = {
+        {0, 2, "90 43 64 80 43 40"},
+        {1, 0, "FA 90 3C 64 80 3C 40 90 43 64 80 43 40"},
+        {1, 2, "FB 90 43 64 80 43 40"},
+        {2, 0, "FA 90 3C 64 80 3C 40 90 43 64 80 43 40 FC"},
+        {2, 2, "FB 90 43 64 80 43 40 FC"},
+    };
+    for (const Case& c : cases) {
+        rig->rt.settings.synchro = static_cast<std::uint8_t>(c.synchro);
+        peer.clear();
+        rig->run_pass(c.start_beat, {.tempo = 239});
+        EXPECT_EQ(hex(PtyPeer::bytes_of(peer.settle())), c.wire)
+            << "SYNCHRO " << c.synchro << " from beat " << c.start_beat;
+    }
+}
+
+TEST_F(RawPass, ExternalStartStartsThePassAndStopEndsIt) {
+    build_short_song(rig->song, 16);
+    auto& rt = rig->rt;
+
+    // SYNCHRO 3: the pass waits for the START that comes down the cable.
+    rt.settings.synchro = 3;
+    Clock::time_point sent;
+    std::thread sender([&] {
+        std::this_thread::sleep_for(150ms);
+        sent = Clock::now();
+        peer.send({0xFA});
+    });
+    auto r = rig->run_pass(14, {.tempo = 239});
+    sender.join();
+    EXPECT_TRUE(r.external_start);
+    EXPECT_GE(r.play, sent) << "the pass began before the START arrived";
+    EXPECT_EQ(hex(PtyPeer::bytes_of(peer.settle())), "") << "a follower sends no sync bytes";
+
+    // SYNCHRO 4: a STOP received ends the pass long before its end.
+    rt.settings.synchro = 4;
+    peer.clear();
+    std::thread follower([&] {
+        std::this_thread::sleep_for(100ms);
+        peer.send({0xFB});
+        std::this_thread::sleep_for(400ms);
+        peer.send({0xFC});
+    });
+    r = rig->run_pass(0, {.tempo = 239});
+    follower.join();
+    EXPECT_TRUE(r.external_start);
+    EXPECT_TRUE(r.external_stop);
+    EXPECT_LT(r.stop.beat, 8) << "the 16-beat song ran on after the STOP";
+    EXPECT_EQ(hex(PtyPeer::bytes_of(peer.settle())).substr(0, 8), "90 3C 64");
+}
+
+TEST_F(RawPass, ThruEchoesOnTheRecordTracksChannelWithItsTranspositions) {
+    fill_track(rig->song, 3, 1, 5, {});
+    rig->song.slots[3].key_transpose = 2;
+    rig->song.slots[3].velocity_transpose = -10;
+    rig->rt.set_record_track(3);
+
+    // Running status coming in, channel 1 in, channel 5 out.
+    peer.send({0x90, 60, 100, 64, 100});
+    EXPECT_EQ(hex(PtyPeer::bytes_of(peer.wait_for(5))), "94 3E 5A 42 5A");
+    peer.clear();
+    peer.send({0x80, 60, 64, 0x90, 64, 0});
+    EXPECT_EQ(hex(PtyPeer::bytes_of(peer.wait_for(5))), "84 3E 36 42 00");
+
+    // During a pass too, between the song's own bytes.
+    build_short_song(rig->song, 16);
+    peer.clear();
+    std::thread player([&] {
+        std::this_thread::sleep_for(100ms);
+        peer.send({0x91, 50, 90});
+    });
+    rig->run_pass(0, {.tempo = 239, .stop_at = 4 * 192});
+    player.join();
+    const std::string wire = hex(PtyPeer::bytes_of(peer.settle()));
+    EXPECT_NE(wire.find("94 34 50"), std::string::npos) << wire;
+
+    // MIDI thru off: a MIDI track hears nothing.
+    rig->rt.settings.midithru = 0;
+    peer.clear();
+    peer.send({0x90, 61, 100});
+    EXPECT_EQ(hex(PtyPeer::bytes_of(peer.settle(100ms))), "");
+}
+
+}  // namespace
+}  // namespace kolm_integration
