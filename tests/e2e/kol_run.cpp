@@ -81,10 +81,10 @@ RunResult run(const RunSpec& spec) {
     return result;
 }
 
-Scratch::Scratch() {
+Scratch::Scratch(const std::string& suffix) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = fs::temp_directory_path() /
-           ("kol-e2e-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+           ("kol-e2e-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name() + suffix);
     fs::remove_all(dir_);
     fs::create_directories(dir_);
 }

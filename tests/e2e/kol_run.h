@@ -33,7 +33,8 @@ RunResult run(const RunSpec& spec);
 // A scratch directory for one test, removed at the end.
 class Scratch {
 public:
-    Scratch();
+    // One directory per test; `suffix` tells apart several in one test.
+    explicit Scratch(const std::string& suffix = "");
     ~Scratch();
     const std::filesystem::path& dir() const { return dir_; }
     std::filesystem::path operator/(const std::string& name) const { return dir_ / name; }

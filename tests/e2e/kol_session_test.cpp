@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "kol_run.h"
 #include "test_songs.h"
@@ -21,6 +22,21 @@ int attribute(const Scratch& dir, const std::string& dump, int col, int r) {
     const auto lines = lines_of(dir.read(dump + ".attr"));
     if (r >= static_cast<int>(lines.size())) return -1;
     return std::stoi(lines[static_cast<std::size_t>(r)].substr(static_cast<std::size_t>(col) * 2, 2), nullptr, 16);
+}
+
+// The character at a column of a dump row (UTF-8 decoded), 0 past its end.
+char32_t char_at(const std::string& text, int col) {
+    int c = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        const int len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t cp = len == 1 ? b : b & (0x3F >> (len - 1));
+        for (int k = 1; k < len && i + static_cast<std::size_t>(k) < text.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0x3F);
+        if (c++ == col) return cp;
+        i += static_cast<std::size_t>(len);
+    }
+    return 0;
 }
 
 bool ends_with(const std::string& s, const std::string& tail) {
@@ -171,6 +187,44 @@ TEST(KolSession, SpaceStopsAPassThatWouldRunOn) {
     const auto ons = lines_starting(read_midi_log(dir / "midi.log"), "90 3C 64");
     EXPECT_GT(ons.size(), 0u);
     EXPECT_LT(ons.size(), 20u) << "the pass ended on the second SPACE";
+}
+
+TEST(KolSession, AKeyScriptThatCannotBeReadIsAFailure) {
+    Scratch dir;
+    RunSpec spec = kol_spec(dir, "");
+    for (auto& e : spec.env)
+        if (e.rfind("KOLMKEYS=", 0) == 0) e = "KOLMKEYS=missing.txt";
+    const RunResult r = run(spec);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_NE(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("kol: "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Oooh"), std::string::npos) << "the machine was never brought up";
+}
+
+TEST(KolSession, AMidiDeviceThatDoesNotOpenIsSaidOnceAndTheProgramCarriesOn) {
+    Scratch dir;
+    RunSpec spec = kol_spec(dir, "@snap start \" \" @wait 300 \" \" @snap later aX y\n");
+    for (auto& e : spec.env)
+        if (e.rfind("KOLMMIDI=", 0) == 0) e = "KOLMMIDI=raw:" + (dir / "no" / "such" / "device").string();
+    const RunResult r = run(spec);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(row(dir, "start", 48).find("Unable to open MIDI device"), std::string::npos) << row(dir, "start", 48);
+    EXPECT_EQ(row(dir, "later", 48).find("Unable to open MIDI device"), std::string::npos) << "said once";
+}
+
+TEST(KolSession, OptionXTouchesNoDeviceAndTheMetronomeFallsBackToTheSpeaker) {
+    Scratch dir;
+    const RunResult r = run(kol_spec(dir, "@snap start aX y\n", {"-x"}));
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(dir / "midi.log")) << "the MIDI device was opened";
+    EXPECT_FALSE(std::filesystem::exists(dir / "opl.log")) << "the FM chip was touched";
+    EXPECT_EQ(char_at(row(dir, "start", 1), 64), U'm') << row(dir, "start", 1);
+
+    Scratch with_card("-card");
+    run(kol_spec(with_card, "@snap start aX y\n"));
+    EXPECT_EQ(char_at(row(with_card, "start", 1), 64), U'.') << "metronome off as configured";
 }
 
 }  // namespace

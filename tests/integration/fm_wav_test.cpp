@@ -13,6 +13,7 @@
 
 #include "platform/audio/audio_system.h"
 #include "../platform/audio/audio_analysis.h"
+#include "pty_peer.h"
 #include "rig.h"
 #include "shared/card/bank_cmf.h"
 
@@ -98,7 +99,8 @@ double sox_rough_hz(const std::string& path, double start_s, double length_s, do
 
 class FmWav : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { open(nullptr); }
+    void open(std::unique_ptr<platform::midi::MidiDevice> midi) {
         dir = fs::temp_directory_path() / ("kolm-fm-wav-" + std::to_string(::getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
@@ -109,7 +111,7 @@ protected:
         audio = std::make_unique<platform::audio::AudioSystem>(choice);
         ASSERT_TRUE(audio->sound()) << (audio->errors().empty() ? "" : audio->errors()[0]);
         audio_start = Clock::now();
-        rig = std::make_unique<Rig>(nullptr, FmParts{&audio->chip(), &audio->mixer(), &audio->speaker()});
+        rig = std::make_unique<Rig>(std::move(midi), FmParts{&audio->chip(), &audio->mixer(), &audio->speaker()});
         ASSERT_TRUE(rig->card_present);
     }
     void TearDown() override {
@@ -245,6 +247,42 @@ TEST_F(FmWav, FmMetronomeClicksOnEveryBeat) {
         // Between clicks the metronome is quiet again.
         EXPECT_LT(rms(x, expected - frame_of_ms(60), 20), 300) << "before beat " << beat;
     }
+}
+
+// A keyboard on the MIDI cable plays the FM record track live, MIDI thru
+// off or not: the note is heard at its transposed pitch while it is held.
+class FmThru : public FmWav {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(peer.ok());
+        std::string error;
+        auto device = platform::midi::open_midi_device(peer.spec(), error);
+        ASSERT_TRUE(device) << error;
+        open(std::move(device));
+    }
+    PtyPeer peer;
+};
+
+TEST_F(FmThru, KeyboardNotesSoundOnTheFmRecordTrack) {
+    fill_track(rig->song, 0, 1, 17, {});
+    rig->song.slots[0].initial_patch = FLUTE;
+    rig->song.slots[0].key_transpose = 7;  // A4 played, E5 heard
+    rig->rt.send_all_initial_settings();
+    rig->rt.set_record_track(0);
+    rig->rt.settings.midithru = 0;
+    std::this_thread::sleep_for(100ms);
+    const auto pressed = Clock::now();
+    peer.send({0x90, 69, 127});
+    std::this_thread::sleep_for(400ms);
+    peer.send({0x80, 69, 64});
+    const auto x = finish();
+
+    const std::size_t start = onset(x, 0, 500);
+    ASSERT_LT(start, x.size()) << "the live note was not heard";
+    EXPECT_NEAR(start / RATE * 1000, ms_since_start(pressed), 60.0);
+    EXPECT_NEAR(pitch_of(x, start + frame_of_ms(40), 250), E5, E5 * 0.02);
+    EXPECT_GT(power_at(x, start + frame_of_ms(40), 250, E5), 20 * power_at(x, start + frame_of_ms(40), 250, A4));
+    EXPECT_EQ(hex(PtyPeer::bytes_of(peer.settle())), "") << "MIDI thru is off: nothing goes back out";
 }
 
 }  // namespace

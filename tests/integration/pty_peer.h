@@ -9,16 +9,32 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "rig.h"
-
 namespace kolm_integration {
+
+using Bytes = std::vector<std::uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+inline std::string hex(const Bytes& bytes) {
+    std::string s;
+    char b[4];
+    for (std::uint8_t x : bytes) {
+        std::snprintf(b, sizeof b, "%02X", x);
+        if (!s.empty()) s += ' ';
+        s += b;
+    }
+    return s;
+}
 
 struct Arrival {
     std::uint8_t byte;
@@ -83,12 +99,19 @@ public:
         std::lock_guard lock(mutex_);
         arrived_.clear();
     }
+    // The cable is pulled: the far end closes.
+    void hang_up() {
+        stop_ = true;
+        if (reader_.joinable()) reader_.join();
+        if (master_ >= 0) ::close(master_);
+        master_ = -1;
+    }
 
 private:
     void read_loop() {
         while (!stop_) {
             pollfd p{master_, POLLIN, 0};
-            if (poll(&p, 1, 5) <= 0) continue;
+            if (poll(&p, 1, 20) <= 0) continue;
             std::uint8_t buffer[256];
             const ssize_t n = ::read(master_, buffer, sizeof buffer);
             const auto now = Clock::now();

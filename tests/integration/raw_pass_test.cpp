@@ -2,7 +2,11 @@
 // terminal: the exact wire bytes (running status included) at the times the
 // schedule gives, MIDI thru from the cable back out, and the START, CONTINUE
 // and STOP of synchronisation in both directions.
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "pty_peer.h"
 #include "schedule.h"
@@ -154,6 +158,133 @@ TEST_F(RawPass, ThruEchoesOnTheRecordTracksChannelWithItsTranspositions) {
     peer.clear();
     peer.send({0x90, 61, 100});
     EXPECT_EQ(hex(PtyPeer::bytes_of(peer.settle(100ms))), "");
+}
+
+// Whole messages of a wire stream, running status expanded; real-time bytes
+// and sysex dumps are messages of their own.
+std::vector<Bytes> messages_of(const Bytes& wire) {
+    std::vector<Bytes> out;
+    std::uint8_t running = 0;
+    for (std::size_t i = 0; i < wire.size();) {
+        const std::uint8_t b = wire[i];
+        if (b >= 0xF8) {
+            out.push_back({b});
+            ++i;
+            continue;
+        }
+        if (b == 0xF0) {
+            std::size_t end = i;
+            while (end < wire.size() && wire[end] != 0xF7) ++end;
+            out.emplace_back(wire.begin() + static_cast<long>(i), wire.begin() + static_cast<long>(std::min(end + 1, wire.size())));
+            i = end + 1;
+            running = 0;
+            continue;
+        }
+        if (b & 0x80) {
+            running = b;
+            ++i;
+        }
+        const int length = seq::engine::data_length(running);
+        if (length == 0 || i + length > wire.size()) {
+            out.push_back({b});  // stray byte: kept so that a comparison shows it
+            if (!(b & 0x80)) ++i;
+            continue;
+        }
+        Bytes m{running};
+        m.insert(m.end(), wire.begin() + static_cast<long>(i), wire.begin() + static_cast<long>(i + length));
+        out.push_back(m);
+        i += length;
+    }
+    return out;
+}
+
+std::string messages_text(const std::vector<Bytes>& messages) {
+    std::string s;
+    for (const auto& m : messages) s += "[" + hex(m) + "]";
+    return s;
+}
+
+TEST_F(RawPass, DumpFromTheForegroundIsNeverSplitByTheSong) {
+    build_schedule_song(rig->song);
+    Bytes dump{0xF0, 0x43, 0x00};
+    for (int i = 0; i < 6000; ++i) dump.push_back(static_cast<std::uint8_t>(i % 128));
+    dump.push_back(0xF7);
+    std::thread sender([&] {
+        std::this_thread::sleep_for(120ms);  // within beat 0, between the song's ticks
+        rig->port.out_bytes(dump.data(), dump.size());
+    });
+    rig->run_pass(0, {.tempo = SCHEDULE_TEMPO});
+    sender.join();
+    const Bytes wire = PtyPeer::bytes_of(peer.settle());
+
+    auto messages = messages_of(wire);
+    const auto whole = std::find(messages.begin(), messages.end(), dump);
+    ASSERT_NE(whole, messages.end()) << "the dump did not arrive in one piece";
+    messages.erase(whole);
+    std::vector<Bytes> expected;
+    for (const Due& d : schedule_song_output()) expected.insert(expected.end(), d.messages.begin(), d.messages.end());
+    EXPECT_EQ(messages_text(messages), messages_text(expected));
+    EXPECT_FALSE(rig->port.output_failed());
+}
+
+TEST_F(RawPass, PanicDuringAPassReleasesWhatTheTracksLeftSounding) {
+    fill_track(rig->song, 0, 4, 1, {{0, 0, 0x90, 60, 100}, {3, 0, 0x80, 60, 64}});
+    rig->rt.settings.panic = 0;  // not the full panic: the engine silences its tracks
+    Clock::time_point begun, done;
+    std::thread foreground([&] {
+        std::this_thread::sleep_for(150ms);
+        begun = Clock::now();
+        rig->rt.panic(0);
+        done = Clock::now();
+    });
+    rig->run_pass(0, {.tempo = 239});
+    foreground.join();
+
+    std::string expected = "[90 3C 64][80 3C 64]";
+    char buf[40];
+    for (int c = 0; c < 16; ++c) {
+        std::snprintf(buf, sizeof buf, "[B%X 01 00][E%X 00 40]", c, c);
+        expected += buf;
+    }
+    expected += "[80 3C 40]";  // the track's own note-off still plays at 3:0
+    EXPECT_EQ(messages_text(messages_of(PtyPeer::bytes_of(peer.settle()))), expected);
+    // 32 messages, each followed by its 3 ms pause, in real time.
+    const double ms = std::chrono::duration<double, std::milli>(done - begun).count();
+    EXPECT_GE(ms, 32 * 3.0 - 1);
+    EXPECT_LT(ms, 1000.0);
+}
+
+TEST_F(RawPass, CableThatGoesAwayFailsOnceAndThePassRunsOn) {
+    build_schedule_song(rig->song);
+    std::thread puller([&] {
+        std::this_thread::sleep_for(200ms);
+        peer.hang_up();
+    });
+    const auto r = rig->run_pass(0, {.tempo = SCHEDULE_TEMPO});
+    puller.join();
+    const double ms = std::chrono::duration<double, std::milli>(r.ended - r.play).count();
+    EXPECT_NEAR(ms, schedule_ms(2, 144), 200.0) << "the pass did not keep its time";
+    EXPECT_TRUE(rig->port.output_failed());
+    EXPECT_TRUE(rig->port.take_output_failure());
+    EXPECT_FALSE(rig->port.take_output_failure()) << "reported twice";
+}
+
+double cpu_ms() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+// The timer thread ticks 364 times a second and the reader waits on the
+// cable: neither may spin while nothing happens.
+TEST_F(RawPass, IdleMachineSleeps) {
+    std::this_thread::sleep_for(100ms);
+    const double before = cpu_ms();
+    const auto from = Clock::now();
+    std::this_thread::sleep_for(1s);
+    const double used = cpu_ms() - before;
+    const double wall = std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+    EXPECT_LT(used, 0.05 * wall) << "idle CPU use of the timer thread and the reader";
 }
 
 }  // namespace

@@ -26,21 +26,9 @@
 #include "shared/card/fm_driver.h"
 #include "shared/card/midi_port.h"
 
+#include "pty_peer.h"  // Bytes, Clock, hex
+
 namespace kolm_integration {
-
-using Bytes = std::vector<std::uint8_t>;
-using Clock = std::chrono::steady_clock;
-
-inline std::string hex(const Bytes& bytes) {
-    std::string s;
-    char b[4];
-    for (std::uint8_t x : bytes) {
-        std::snprintf(b, sizeof b, "%02X", x);
-        if (!s.empty()) s += ' ';
-        s += b;
-    }
-    return s;
-}
 
 inline std::unique_ptr<seq::song::Song> make_song() {
     auto song = std::make_unique<seq::song::Song>();

@@ -52,16 +52,15 @@ void Machine::bring_up() {
     yield_to_display();
     yield_to_display();
 
-    // 4. The MIDI port. A device that did not open is said once and the
-    // program carries on without it.
+    // 4. The MIDI port. A device that did not open is said once, last of the
+    // bring-up messages so it stays on the line, and the program carries on
+    // without it.
     port.set_stamp_source(song_stamp_source(song.state));
-    if (!port.port_start()) {
-        messages.show_error(ui::error_message::MIDI_DEVICE_FAILED);
-    } else if (decision.notice == shared::card::CardNotice::unable_to_reset) {
-        messages.show_error(ui::error_message::MIDI_DEVICE_FAILED);
-    } else if (!probe.option_x && !probe.audio_opened && audio_chosen()) {
-        messages.show_error(ui::error_message::AUDIO_OUTPUT_FAILED);
-    }
+    int device_error = 0;
+    if (!port.port_start() || decision.notice == shared::card::CardNotice::unable_to_reset)
+        device_error = ui::error_message::MIDI_DEVICE_FAILED;
+    else if (!probe.option_x && !probe.audio_opened && audio_chosen())
+        device_error = ui::error_message::AUDIO_OUTPUT_FAILED;
 
     // 5. Without a card the metronome falls back to the speaker.
     if (!card_present) {
@@ -122,6 +121,7 @@ void Machine::bring_up() {
     const int local_mode = s.config.local_mode();
     if (local_mode == 1 || local_mode == 2)
         messages.show_info(rt.local_control_at_start(local_mode) ? 70 : 71);  // "Local control on"/"off"
+    if (device_error) messages.show_error(device_error);
     last_track = song.state.current_track;
 }
 

@@ -10,6 +10,7 @@
 #include "seq/frame/rescue.h"
 #include "shared/card/blaster_settings.h"
 #include "seq/frame/startup.h"
+#include "seq/ui/message_tables.h"
 
 namespace seq::frame {
 namespace {
@@ -129,6 +130,11 @@ void Machine::pause_for_key() {
 
 KeyCode Machine::read_key_now() { return d.term->keyboard().poll_key(); }
 
+void Machine::report_device_failures() {
+    // A device that stopped taking bytes is said once; the program carries on.
+    if (port.take_output_failure()) messages.show_error(ui::error_message::MIDI_DEVICE_FAILED);
+}
+
 void Machine::dispatch(KeyCode key) { dispatcher.dispatch_key(key, song.state.pass_mode.load(std::memory_order_relaxed)); }
 
 void Machine::write_save_file() {
@@ -141,8 +147,11 @@ void run_machine(Startup& s) {
     Devices d;
     std::string error;
     if (!open_devices(s, d, error)) {
+        // Nothing was touched yet; a program that cannot get its keyboard or
+        // screen must not report success.
         std::fprintf(stderr, "kol: %s\n", error.c_str());
-        return;
+        s.song.pool.pool_destroy();
+        std::exit(EXIT_FAILED);
     }
     Machine m(s, d);
     install_end_signals(m);

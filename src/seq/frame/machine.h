@@ -97,6 +97,7 @@ public:
     // once when a key is there.
     void pause_for_key();
     shared::screen::KeyCode read_key_now();
+    void report_device_failures();
     void dispatch(shared::screen::KeyCode key);
 
     // The next key of a round without blocking longer than the display

@@ -78,6 +78,7 @@ void Machine::main_loop() {
         // 8. A key clears the message of the last one; the busy glyph stops.
         if (key >= 0 && messages.message_pending()) messages.clear_message();
         messages.settle_busy();
+        report_device_failures();
 
         // 9.-10. The ways out.
         if (key == KEY_ALT_X) {

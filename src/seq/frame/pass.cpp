@@ -257,6 +257,7 @@ Machine::PassResult Machine::run_pass() {
         }
         yield_to_display();
         if (key >= 0 && messages.message_pending()) messages.clear_message();
+        report_device_failures();
 
         if (key == KEY_SPACE || key == KEY_ALT_X) break;
         if (rt.live.zap_raised()) break;

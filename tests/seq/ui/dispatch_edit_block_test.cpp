@@ -91,6 +91,28 @@ TEST_F(BlockKeys, KeySequencesEditTheTracksAndSaySo) {
     }
 }
 
+TEST_F(BlockKeys, TheViewShowsTheSelectionAndThePasteAfterItsRedraw) {
+    at(0, 1);
+    command('b', "\"b\"");
+    pass();
+    at(0, 3);
+    command('b', "\"e\"");
+    pass();
+    const int row = track_row(0);
+    EXPECT_NE(attr(31 + 0, row), config.A_GSEL());
+    EXPECT_EQ(attr(31 + 1, row), config.A_GSEL());
+    EXPECT_EQ(attr(31 + 2, row), config.A_GSEL());
+    EXPECT_NE(attr(31 + 3, row), config.A_GSEL());
+
+    command('b', "\"c\"");
+    pass();
+    at(1, 2);
+    EXPECT_EQ(grid(1).substr(0, 3), "--|");
+    command('b', "\"p\" ENTER");
+    pass();
+    EXPECT_EQ(grid(1).substr(0, 5), "--\xFE\xFE|");  // two beats with events, then the end
+}
+
 TEST_F(BlockKeys, SelectionCommandsFollowTheCursorAndTheDisplayUnit) {
     zoom(false);  // 4 beats per cell
     at(0, 6);

@@ -1,0 +1,80 @@
+// kol with real devices: a pseudo-terminal as its MIDI cable and a WAV file
+// as its sound card. An autostarted pass plays the MIDI track onto the cable
+// (the exact wire bytes, on time) and the FM track into the file.
+#include <sndfile.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "../integration/pty_peer.h"
+#include "../platform/audio/audio_analysis.h"
+#include "kol_run.h"
+#include "test_songs.h"
+
+namespace kolm_e2e {
+namespace {
+
+using kolm_integration::Bytes;
+using kolm_integration::PtyPeer;
+
+void set_env(RunSpec& spec, const std::string& name, const std::string& value) {
+    for (auto& e : spec.env)
+        if (e.rfind(name + "=", 0) == 0) e = name + "=" + value;
+}
+
+std::vector<double> wav_left(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (!f) return {};
+    std::vector<short> frames(static_cast<std::size_t>(info.frames) * info.channels);
+    sf_readf_short(f, frames.data(), info.frames);
+    sf_close(f);
+    std::vector<double> left;
+    for (sf_count_t i = 0; i < info.frames; ++i) left.push_back(frames[static_cast<std::size_t>(i * info.channels)]);
+    return left;
+}
+
+TEST(KolDevices, AutostartPlaysTheCableAndTheSoundCard) {
+    Scratch dir;
+    PtyPeer peer;
+    ASSERT_TRUE(peer.ok());
+    TestTrack fm{"fm", 17, 3, {{1, 0, 0x90, 69, 127}, {1, 150, 0x80, 69, 64}}};
+    ASSERT_TRUE(write_song((dir / "song.kol").string(), 239, {one_note_per_beat("keys", 1, 60, 3), fm}));
+    RunSpec spec = kol_spec(dir, "", {"-s", "-q", "song"});
+    set_env(spec, "KOLMMIDI", peer.spec());
+    set_env(spec, "KOLMAUDIO", "wav:out.wav");
+    const RunResult r = run(spec);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
+
+    // The three beats of the MIDI track as one run of wire bytes: each
+    // note-off and the next note-on carry their own status bytes.
+    const auto arrived = peer.settle();
+    const Bytes wire = PtyPeer::bytes_of(arrived);
+    const Bytes notes{0x90, 0x3C, 0x64, 0x80, 0x3C, 0x40, 0x90, 0x3C, 0x64, 0x80, 0x3C, 0x40,
+                      0x90, 0x3C, 0x64, 0x80, 0x3C, 0x40};
+    const auto at = std::search(wire.begin(), wire.end(), notes.begin(), notes.end());
+    ASSERT_NE(at, wire.end()) << kolm_integration::hex(wire);
+    const auto first = static_cast<std::size_t>(at - wire.begin());
+    const double beat_ms = 60000.0 / 239;
+    for (int b = 1; b < 3; ++b) {
+        const double ms = std::chrono::duration<double, std::milli>(arrived[first + 6 * b].at -
+                                                                    arrived[first + 6 * (b - 1)].at)
+                              .count();
+        EXPECT_NEAR(ms, beat_ms, 25.0) << "beat " << b;
+    }
+
+    // The FM track's A4 is in the file one beat after the sound starts.
+    namespace a = platform::audio::testing;
+    const auto x = wav_left((dir / "out.wav").string());
+    ASSERT_FALSE(x.empty()) << "no WAV written";
+    std::size_t start = 0;
+    while (start + 240 < x.size() && std::abs(x[start]) < 500) ++start;
+    ASSERT_LT(start + a::frame_at_ms(300), x.size()) << "the FM note was not heard";
+    const std::vector<double> window(x.begin() + start + a::frame_at_ms(40), x.begin() + start + a::frame_at_ms(290));
+    EXPECT_NEAR(a::pitch_hz(window), 440.0, 9.0);
+}
+
+}  // namespace
+}  // namespace kolm_e2e
