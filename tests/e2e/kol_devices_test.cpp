@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "../integration/pty_peer.h"
 #include "../platform/audio/audio_analysis.h"
@@ -74,6 +76,32 @@ TEST(KolDevices, AutostartPlaysTheCableAndTheSoundCard) {
     ASSERT_LT(start + a::frame_at_ms(300), x.size()) << "the FM note was not heard";
     const std::vector<double> window(x.begin() + start + a::frame_at_ms(40), x.begin() + start + a::frame_at_ms(290));
     EXPECT_NEAR(a::pitch_hz(window), 440.0, 9.0);
+}
+
+// Notes played into the cable while kol waits for keys come back out on the
+// current track's channel.
+TEST(KolDevices, ThruEchoesTheCableOnTheCurrentTrack) {
+    Scratch dir;
+    PtyPeer peer;
+    ASSERT_TRUE(peer.ok());
+    ASSERT_TRUE(write_song((dir / "song.kol").string(), 120, {one_note_per_beat("keys", 5, 60, 1)}));
+    RunSpec spec = kol_spec(dir, "@wait 1500 aX y\n", {"song"});
+    set_env(spec, "KOLMMIDI", peer.spec());
+    std::atomic<bool> echoed{false};
+    std::thread keyboard([&] {
+        // kol opens the cable when it is up: play until it answers.
+        for (int i = 0; i < 40 && !echoed; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            peer.send({0x90, 0x3C, 0x64, 0x80, 0x3C, 0x40});
+            const std::string wire = kolm_integration::hex(PtyPeer::bytes_of(peer.arrivals()));
+            echoed = wire.find("94 3C 64 84 3C 40") != std::string::npos;
+        }
+    });
+    const RunResult r = run(spec);
+    keyboard.join();
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(echoed) << kolm_integration::hex(PtyPeer::bytes_of(peer.arrivals()));
 }
 
 }  // namespace

@@ -249,6 +249,78 @@ TEST_F(FmWav, FmMetronomeClicksOnEveryBeat) {
     }
 }
 
+// Frequency below which half the power of [from, from + ms) lies (a
+// spectrum of 50 Hz bins up to 12 kHz).
+double median_hz(const std::vector<double>& x, std::size_t from, double ms) {
+    std::vector<double> p;
+    double total = 0;
+    for (double f = 50; f <= 12000; f += 50) total += p.emplace_back(power_at(x, from, ms, f));
+    double sum = 0;
+    for (std::size_t i = 0; i < p.size(); ++i)
+        if ((sum += p[i]) >= total / 2) return 50.0 * static_cast<double>(i + 1);
+    return 12000;
+}
+
+TEST_F(FmWav, Channel26PlaysTheRhythmSectionByPitchClass) {
+    auto& song = rig->song;
+    // Program 127 on channel 10 switches the rhythm section on.
+    fill_track(song, 0, 2, 26, {{0, 0, 0x90, 36, 127}, {0, 96, 0x80, 36, 0}, {1, 0, 0x90, 42, 127},
+                                {1, 96, 0x80, 42, 0}});
+    song.slots[0].initial_patch = 127;
+    rig->rt.send_all_initial_settings();
+    EXPECT_TRUE(rig->fm.rhythm_mode());
+    rig->run_pass(0, {.tempo = 120});
+    const auto x = finish();
+
+    const double beat_ms = 192 * tick_ms(120);
+    const std::size_t kick = onset(x, 0, 300);
+    ASSERT_LT(kick, x.size()) << "no bass drum";
+    const std::size_t hat = onset(x, kick + frame_of_ms(beat_ms - 30), 150);
+    ASSERT_LT(hat, x.size()) << "no hi-hat";
+    EXPECT_NEAR((static_cast<double>(hat) - static_cast<double>(kick)) / RATE * 1000, beat_ms, 30.0);
+    const double kick_hz = median_hz(x, kick, 60), hat_hz = median_hz(x, hat, 60);
+    EXPECT_LT(kick_hz, 300) << "the bass drum is low";
+    EXPECT_GT(hat_hz, 2000) << "the hi-hat is bright";
+    // Drums decay: the bass drum has faded well before the next beat.
+    EXPECT_LT(rms(x, kick + frame_of_ms(beat_ms - 60), 20), rms(x, kick, 20) / 4);
+}
+
+// Without FM clicks the metronome is the speaker: a square wave at
+// 1193182 / divisor Hz (the first beat of a measure higher), from tick 1
+// until tick 4.
+TEST_F(FmWav, SpeakerMetronomeBeepsInTheSound) {
+    fill_track(rig->song, 0, 2, 1, {});
+    rig->rt.settings.metronome = seq::engine::METRO_SPEAKER;
+    rig->run_pass(0, {.tempo = 120, .stop_at = 2 * 192 - 20});
+    const auto x = finish();
+
+    const double beat_ms = 192 * tick_ms(120);
+    struct Beep {
+        const char* what;
+        double hz;
+        std::size_t at;
+    };
+    const std::size_t bar = onset(x, 0, 1000);
+    ASSERT_LT(bar, x.size()) << "no beep";
+    const Beep beeps[] = {{"first beat", platform::clock::PIT_HZ / 1000.0, bar},
+                          {"second beat", platform::clock::PIT_HZ / 9000.0,
+                           onset(x, bar + frame_of_ms(beat_ms - 30), 1000)}};
+    for (const Beep& b : beeps) {
+        ASSERT_LT(b.at, x.size()) << b.what;
+        // The beep's extent: from its onset to its last loud sample.
+        std::size_t end = b.at;
+        for (std::size_t i = b.at; i < b.at + frame_of_ms(40) && i < x.size(); ++i)
+            if (std::abs(x[i]) > 1000) end = i;
+        EXPECT_NEAR((end - b.at) / RATE * 1000, 3 * tick_ms(120), 1.5 + 1000.0 / b.hz) << b.what;
+        // Its pitch from its sign changes.
+        int flips = 0;
+        for (std::size_t i = b.at + 1; i <= end; ++i) flips += (x[i] > 0) != (x[i - 1] > 0);
+        const double hz = flips / 2.0 / ((end - b.at) / RATE);
+        EXPECT_NEAR(hz, b.hz, b.hz * 0.35) << b.what;
+    }
+    EXPECT_NEAR((static_cast<double>(beeps[1].at) - static_cast<double>(bar)) / RATE * 1000, beat_ms, 25.0);
+}
+
 // A keyboard on the MIDI cable plays the FM record track live, MIDI thru
 // off or not: the note is heard at its transposed pitch while it is held.
 class FmThru : public FmWav {

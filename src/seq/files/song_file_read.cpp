@@ -290,7 +290,7 @@ LoadResult SongFileReader::run() {
         if (!append_) {
             std::sort(beats.begin(), beats.end());
             song_.state.jokers.clear();
-            for (int b : beats) song_.state.jokers.add(b);  // ascending, unique, at most 26
+            for (int b : beats) song_.state.jokers.add(b);  // ascending, at most 26
         }
     }
     if (version_ >= 11) {

@@ -10,7 +10,8 @@ int Jokers::find(int beat) const {
 }
 
 bool Jokers::add(int beat) {
-    if (full() || beat < 0 || beat >= MAX_BEATS || find(beat) >= 0) return false;
+    // Equal beats may stand twice: each is its own joker letter.
+    if (full() || beat < 0 || beat >= MAX_BEATS) return false;
     int i = count_;
     while (i > 0 && beats_[i - 1] > beat) {
         beats_[i] = beats_[i - 1];

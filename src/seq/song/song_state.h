@@ -66,7 +66,7 @@ public:
     std::int16_t operator[](int i) const { return beats_[i]; }
     // Index of beat, or -1.
     int find(int beat) const;
-    // Inserts in order; false when full, out of 0..9999 or already present.
+    // Inserts in order, after any equal beat; false when full or out of 0..9999.
     bool add(int beat);
     // Removes the joker at index i (false if out of range).
     bool remove_at(int i);

@@ -62,16 +62,18 @@ TEST_F(Damage, TextBlocks) {
     EXPECT_EQ(load(file({0xFF, 0xFF})).status, LoadStatus::loading_error);
 }
 
-TEST_F(Damage, JokersAreSortedCutAndFreedOfImpossibleBeats) {
+TEST_F(Damage, JokersAreSortedCutAndRidOfImpossibleBeats) {
     V12File f;
     for (int i = 30; i > 0; --i) f.jokers.push_back(i * 10);
     f.jokers.push_back(-5);
     f.jokers.push_back(10000);
-    f.jokers.push_back(20);  // duplicate
+    f.jokers.push_back(20);  // equal beats may stand twice
     ASSERT_TRUE(load(f.bytes()).ok());
     const Jokers& j = song->state.jokers;
     ASSERT_EQ(j.size(), 26);
-    for (int i = 0; i < 26; ++i) EXPECT_EQ(j[i], (i + 1) * 10);
+    const int expected[26] = {10, 20, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120,
+                              130, 140, 150, 160, 170, 180, 190, 200, 210, 220, 230, 240, 250};
+    for (int i = 0; i < 26; ++i) EXPECT_EQ(j[i], expected[i]) << i;
 }
 
 TEST_F(Damage, LongMacroKeepsFortySevenKeysAndTheNextMacroStaysInStep) {

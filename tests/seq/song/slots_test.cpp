@@ -197,13 +197,15 @@ TEST(State, TransportWordAndJokers) {
 
     Jokers j;
     for (int b : {40, 3, 17, 3, -1, 10000}) j.add(b);
-    ASSERT_EQ(j.size(), 3);
+    // Equal beats stand twice: each is its own joker letter.
+    ASSERT_EQ(j.size(), 4);
     EXPECT_EQ(j[0], 3);
-    EXPECT_EQ(j[1], 17);
+    EXPECT_EQ(j[1], 3);
+    EXPECT_EQ(j[2], 17);
+    EXPECT_EQ(j[3], 40);
+    EXPECT_EQ(j.find(17), 2);
+    EXPECT_TRUE(j.remove_at(2));
     EXPECT_EQ(j[2], 40);
-    EXPECT_EQ(j.find(17), 1);
-    EXPECT_TRUE(j.remove_at(1));
-    EXPECT_EQ(j[1], 40);
     for (int b = 100; j.size() < Jokers::MAX; ++b) ASSERT_TRUE(j.add(b));
     EXPECT_FALSE(j.add(5));
 }
