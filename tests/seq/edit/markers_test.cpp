@@ -64,6 +64,17 @@ TEST(Jokers, LeftTransposeKeepsTheListAscending) {
     EXPECT_EQ(jokers_of(s), (std::vector<int>{16, 18, 9999}));
 }
 
+TEST(Jokers, JokersPushedOntoOneBeatAllStay) {
+    SongState s;
+    for (int b : {3, 5}) s.jokers.add(b);
+    s.set_transport(0, 0);
+    joker_left(s, 8);  // both clamp to beat 0: two letters on one beat
+    EXPECT_EQ(jokers_of(s), (std::vector<int>{0, 0}));
+    s.set_transport(0, 0);
+    joker_insert(s);  // a third on the same beat
+    EXPECT_EQ(s.jokers.size(), 3);
+}
+
 TEST(Jokers, InsertDeleteAndClear) {
     SongState s;
     for (int b = 0; b < 26; ++b) {
