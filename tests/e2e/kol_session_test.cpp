@@ -227,5 +227,17 @@ TEST(KolSession, OptionXTouchesNoDeviceAndTheMetronomeFallsBackToTheSpeaker) {
     EXPECT_EQ(char_at(row(with_card, "start", 1), 64), U'.') << "metronome off as configured";
 }
 
+TEST(KolSession, TempoCellsOfTheSongChangeTheBeatDuringAPass) {
+    Scratch dir;
+    TestTrack tempo{"tempo", 0, 4, {{0, 0, 0xF0, 120, 0xFF}, {2, 0, 0xF0, 239, 0xFF}}};
+    ASSERT_TRUE(write_song((dir / "song.kol").string(), 120, {tempo, one_note_per_beat("keys", 1, 60, 4)}));
+    const RunResult r = run(kol_spec(dir, "", {"-s", "-q", "song"}));
+    ASSERT_FALSE(r.timed_out) << r.out;
+    const auto ons = lines_starting(read_midi_log(dir / "midi.log"), "90 3C 64");
+    ASSERT_EQ(ons.size(), 4u) << dir.read("midi.log");
+    EXPECT_NEAR(ons[1].us - ons[0].us, 500'000, 10'000);
+    EXPECT_NEAR(ons[3].us - ons[2].us, 60'000'000LL / 239, 10'000);
+}
+
 }  // namespace
 }  // namespace kolm_e2e

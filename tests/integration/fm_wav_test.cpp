@@ -287,38 +287,37 @@ TEST_F(FmWav, Channel26PlaysTheRhythmSectionByPitchClass) {
 
 // Without FM clicks the metronome is the speaker: a square wave at
 // 1193182 / divisor Hz (the first beat of a measure higher), from tick 1
-// until tick 4.
+// until tick 4 — at 239 beats a minute under 4 ms, shorter than an audio
+// block, and still every beep is heard, on time and as long as it is.
 TEST_F(FmWav, SpeakerMetronomeBeepsInTheSound) {
-    fill_track(rig->song, 0, 2, 1, {});
+    constexpr int TEMPO = 239, BEATS = 6;
+    fill_track(rig->song, 0, BEATS, 1, {});
     rig->rt.settings.metronome = seq::engine::METRO_SPEAKER;
-    rig->run_pass(0, {.tempo = 120, .stop_at = 2 * 192 - 20});
+    rig->run_pass(0, {.tempo = TEMPO, .stop_at = BEATS * 192 - 20});
     const auto x = finish();
 
-    const double beat_ms = 192 * tick_ms(120);
-    struct Beep {
-        const char* what;
-        double hz;
-        std::size_t at;
-    };
-    const std::size_t bar = onset(x, 0, 1000);
-    ASSERT_LT(bar, x.size()) << "no beep";
-    const Beep beeps[] = {{"first beat", platform::clock::PIT_HZ / 1000.0, bar},
-                          {"second beat", platform::clock::PIT_HZ / 9000.0,
-                           onset(x, bar + frame_of_ms(beat_ms - 30), 1000)}};
-    for (const Beep& b : beeps) {
-        ASSERT_LT(b.at, x.size()) << b.what;
+    const double beat_ms = 192 * tick_ms(TEMPO);
+    const std::size_t first = onset(x, 0, 1000);
+    ASSERT_LT(first, x.size()) << "no beep";
+    for (int beat = 0; beat < BEATS; ++beat) {
+        const bool bar = beat % 4 == 0;
+        const double want_hz = platform::clock::PIT_HZ / (bar ? 1000.0 : 9000.0);
+        const std::size_t expected = first + frame_of_ms(beat * beat_ms);
+        const std::size_t at = beat == 0 ? first : onset(x, expected - frame_of_ms(30), 1000);
+        ASSERT_LT(at, expected + frame_of_ms(30)) << "beat " << beat << " not heard";
+        EXPECT_NEAR((static_cast<double>(at) - static_cast<double>(expected)) / RATE * 1000, 0.0, 3.0)
+            << "beat " << beat;
         // The beep's extent: from its onset to its last loud sample.
-        std::size_t end = b.at;
-        for (std::size_t i = b.at; i < b.at + frame_of_ms(40) && i < x.size(); ++i)
+        std::size_t end = at;
+        for (std::size_t i = at; i < at + frame_of_ms(40) && i < x.size(); ++i)
             if (std::abs(x[i]) > 1000) end = i;
-        EXPECT_NEAR((end - b.at) / RATE * 1000, 3 * tick_ms(120), 1.5 + 1000.0 / b.hz) << b.what;
-        // Its pitch from its sign changes.
-        int flips = 0;
-        for (std::size_t i = b.at + 1; i <= end; ++i) flips += (x[i] > 0) != (x[i - 1] > 0);
-        const double hz = flips / 2.0 / ((end - b.at) / RATE);
-        EXPECT_NEAR(hz, b.hz, b.hz * 0.35) << b.what;
+        EXPECT_NEAR((end - at) / RATE * 1000, 3 * tick_ms(TEMPO), 0.5 + 1000.0 / want_hz / 2) << "beat " << beat;
+        if (bar) {  // the low beep is too short for a period count
+            int flips = 0;
+            for (std::size_t i = at + 1; i <= end; ++i) flips += (x[i] > 0) != (x[i - 1] > 0);
+            EXPECT_NEAR(flips / 2.0 / ((end - at) / RATE), want_hz, want_hz * 0.2) << "beat " << beat;
+        }
     }
-    EXPECT_NEAR((static_cast<double>(beeps[1].at) - static_cast<double>(bar)) / RATE * 1000, beat_ms, 25.0);
 }
 
 // A keyboard on the MIDI cable plays the FM record track live, MIDI thru
