@@ -297,14 +297,16 @@ TEST_F(FmWav, SpeakerMetronomeBeepsInTheSound) {
     const auto x = finish();
 
     const double beat_ms = 192 * tick_ms(TEMPO);
-    const std::size_t first = onset(x, 0, 1000);
+    std::size_t first = onset(x, 0, 1000);
     ASSERT_LT(first, x.size()) << "no beep";
+    while (std::abs(x[first]) < 1000) ++first;
     for (int beat = 0; beat < BEATS; ++beat) {
         const bool bar = beat % 4 == 0;
         const double want_hz = platform::clock::PIT_HZ / (bar ? 1000.0 : 9000.0);
         const std::size_t expected = first + frame_of_ms(beat * beat_ms);
-        const std::size_t at = beat == 0 ? first : onset(x, expected - frame_of_ms(30), 1000);
+        std::size_t at = beat == 0 ? first : onset(x, expected - frame_of_ms(30), 1000);
         ASSERT_LT(at, expected + frame_of_ms(30)) << "beat " << beat << " not heard";
+        while (std::abs(x[at]) < 1000) ++at;  // its first sample
         EXPECT_NEAR((static_cast<double>(at) - static_cast<double>(expected)) / RATE * 1000, 0.0, 3.0)
             << "beat " << beat;
         // The beep's extent: from its onset to its last loud sample.

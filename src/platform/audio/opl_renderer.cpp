@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/clock/time_base.h"
+
 namespace platform::audio {
 namespace {
 
@@ -14,12 +16,21 @@ std::int16_t saturate(double v) {
 
 }  // namespace
 
+void OutputControls::speaker_change(std::uint32_t divisor) {
+    const std::size_t head = speaker_head_.load(std::memory_order_relaxed);
+    if (head - speaker_tail_.load(std::memory_order_acquire) < SPEAKER_QUEUE) {
+        speaker_ring_[head % SPEAKER_QUEUE] = {platform::clock::now_us(), divisor};
+        speaker_head_.store(head + 1, std::memory_order_release);
+    }
+    speaker_.store(divisor, std::memory_order_release);
+}
+
 double OutputControls::level_gain(int level) {
     if (level <= 0) return 0.0;
     return std::pow(10.0, -3.0 * (7 - std::min(level, 7)) / 20.0);
 }
 
-OplRenderer::OplRenderer(OplCoreKind kind, int sample_rate, WriteSource& source, const OutputControls& controls)
+OplRenderer::OplRenderer(OplCoreKind kind, int sample_rate, WriteSource& source, OutputControls& controls)
     : core_(make_opl_core(kind, sample_rate)), source_(source), controls_(controls), rate_(sample_rate) {}
 
 std::uint64_t OplRenderer::time_of_frame(std::uint64_t frame) const {
@@ -58,16 +69,23 @@ void OplRenderer::render(std::int16_t* out, std::size_t n) {
 void OplRenderer::mix(std::int16_t* out, std::size_t n) {
     const double gain = OutputControls::level_gain(controls_.master_level()) *
                         OutputControls::level_gain(controls_.fm_level());
-    const std::uint32_t divisor = controls_.speaker_divisor();
-    const double hz = divisor ? PIT_HZ / divisor : 0.0;
-    // A tone above half the sample rate is out of hearing anyway; it would only alias.
-    const bool speaker = hz > 0.0 && hz < rate_ / 2.0;
-    const double step = hz / rate_;
+    const std::uint64_t first = frames_ - n;
+    // No change waiting: the speaker is as it was last set (also after a
+    // queue that overflowed).
+    if (!controls_.speaker_front()) speaker_divisor_ = controls_.speaker_divisor();
     for (std::size_t i = 0; i < n; ++i) {
+        // Changes take effect at their sample; a late one at the block's start.
+        while (const OutputControls::SpeakerChange* c = controls_.speaker_front()) {
+            if (frame_of_time(c->time_us) > first + i) break;
+            speaker_divisor_ = c->divisor;
+            controls_.speaker_pop();
+        }
+        const double hz = speaker_divisor_ ? PIT_HZ / speaker_divisor_ : 0.0;
         double s = 0.0;
-        if (speaker) {
+        // A tone above half the sample rate is out of hearing anyway; it would only alias.
+        if (hz > 0.0 && hz < rate_ / 2.0) {
             s = speaker_phase_ < 0.5 ? SPEAKER_AMPLITUDE : -SPEAKER_AMPLITUDE;
-            speaker_phase_ += step;
+            speaker_phase_ += hz / rate_;
             if (speaker_phase_ >= 1.0) speaker_phase_ -= 1.0;
         }
         out[2 * i] = saturate(out[2 * i] * gain + s);

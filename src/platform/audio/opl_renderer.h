@@ -6,7 +6,8 @@
 // stamped before the block's end and applies it at the frame its stamp falls
 // on (a write stamped before the block started, i.e. late, at the block's
 // first frame), so a note starts on time to the sample, not to the period.
-// Then the mixer's gains scale the FM and the PC speaker's square wave is added.
+// Then the mixer's gains scale the FM and the PC speaker's square wave is
+// added, switched on and off at the samples its stamped changes fall on.
 //
 // Single-threaded: the audio thread or an offline renderer owns it.
 
@@ -40,7 +41,7 @@ private:
 
 class OplRenderer {
 public:
-    OplRenderer(OplCoreKind kind, int sample_rate, WriteSource& source, const OutputControls& controls);
+    OplRenderer(OplCoreKind kind, int sample_rate, WriteSource& source, OutputControls& controls);
 
     int rate() const { return rate_; }
     std::uint64_t frames() const { return frames_; }
@@ -62,11 +63,12 @@ private:
 
     std::unique_ptr<OplCore> core_;
     WriteSource& source_;
-    const OutputControls& controls_;
+    OutputControls& controls_;  // read, and its speaker queue consumed
     int rate_;
     std::uint64_t anchor_us_ = 0;
     std::uint64_t frames_ = 0;
     double speaker_phase_ = 0.0;  // 0..1 within the square wave's period
+    std::uint32_t speaker_divisor_ = 0;  // the speaker as this stream has reached it, 0 off
 };
 
 }  // namespace platform::audio

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 
-
 namespace seq::frame {
 
 inline constexpr std::int16_t RECORD_NO_END = 9999;

@@ -111,6 +111,26 @@ TEST_F(ManualClock, SpeakerIsASquareWaveAtTheTimersFrequency) {
     EXPECT_EQ(rms(left(r.render(4800), 0, 4800)), 0);
 }
 
+// A beep shorter than a block, inside one block: it sounds at its own samples
+// (a metronome beep at the fastest tempo lasts under 4 ms).
+TEST_F(ManualClock, SpeakerSwitchesAtItsSamples) {
+    OfflineRenderer r(OplCoreKind::nuked, RATE);
+    manual_us = 10000;  // frame 480
+    r.controls().speaker_on(1000);
+    manual_us = 12000;  // frame 576
+    r.controls().speaker_off();
+    const auto x = left(r.render(4800), 0, 4800);
+    std::size_t first = x.size(), last = 0;
+    for (std::size_t i = 0; i < x.size(); ++i)
+        if (x[i] != 0) {
+            first = std::min(first, i);
+            last = i;
+        }
+    EXPECT_EQ(first, 480u);
+    EXPECT_EQ(last, 575u);
+    EXPECT_EQ(r.controls().speaker_divisor(), 0u);
+}
+
 TEST_F(ManualClock, RegisterLogLines) {
     std::string path = ::testing::TempDir() + "kolm_opl_log_" + std::to_string(::getpid()) + ".txt";
     NullChip null;
