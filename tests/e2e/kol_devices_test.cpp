@@ -104,5 +104,46 @@ TEST(KolDevices, ThruEchoesTheCableOnTheCurrentTrack) {
     EXPECT_TRUE(echoed) << kolm_integration::hex(PtyPeer::bytes_of(peer.arrivals()));
 }
 
+// Alt+E steps SYNCHRO. At 4 the pass waits for the START that comes down the
+// cable and ends at its STOP (in beat 5); three more steps make it 2, and the
+// next pass, from the Global view's cell at beat 4, sends CONTINUE and, at its
+// end, STOP.
+TEST(KolDevices, SynchroFollowsAndLeadsOverTheCable) {
+    Scratch dir;
+    PtyPeer peer;
+    ASSERT_TRUE(peer.ok());
+    ASSERT_TRUE(write_song((dir / "song.kol").string(), 239, {one_note_per_beat("keys", 1, 60, 8)}));
+    RunSpec spec = kol_spec(dir, "aE aE aE aE \" \" @idle aE aE aE \" \" @idle aX y\n", {"song"});
+    set_env(spec, "KOLMMIDI", peer.spec());
+    std::thread leader([&] {
+        // Once kol is up (its first bytes), it is soon waiting for START.
+        for (int i = 0; i < 200 && peer.arrivals().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        peer.send({0xFA});
+        std::this_thread::sleep_for(std::chrono::milliseconds(2300));  // the count-down and about five beats
+        peer.send({0xFC});
+    });
+    const RunResult r = run(spec);
+    leader.join();
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
+
+    const Bytes wire = PtyPeer::bytes_of(peer.arrivals());
+    const std::string text = kolm_integration::hex(wire);
+    auto count = [&](std::size_t from, std::size_t to, std::uint8_t b) {
+        return std::count(wire.begin() + static_cast<long>(from), wire.begin() + static_cast<long>(to), b);
+    };
+    const auto cont = std::find(wire.begin(), wire.end(), std::uint8_t{0xFB});
+    ASSERT_NE(cont, wire.end()) << "no CONTINUE: " << text;
+    const auto at = static_cast<std::size_t>(cont - wire.begin());
+    EXPECT_EQ(count(0, wire.size(), 0xFA), 0) << "a follower sent START: " << text;
+    EXPECT_EQ(count(0, at, 0xFC), 0) << "a follower sent STOP: " << text;
+    const auto ons_before = count(0, at, 0x90), ons_after = count(at, wire.size(), 0x90);
+    EXPECT_GE(ons_before, 4) << "the followed pass stopped early: " << text;
+    EXPECT_LE(ons_before, 7) << "the STOP did not end the pass: " << text;
+    EXPECT_GE(ons_after, 2) << text;
+    EXPECT_EQ(count(at, wire.size(), 0xFC), 1) << "the leading pass's STOP: " << text;
+}
+
 }  // namespace
 }  // namespace kolm_e2e

@@ -269,6 +269,48 @@ TEST_F(RawPass, CableThatGoesAwayFailsOnceAndThePassRunsOn) {
     EXPECT_FALSE(rig->port.take_output_failure()) << "reported twice";
 }
 
+// Notes played into the cable during a recording pass land in the track at
+// the positions they arrived at: the reader thread stamps them with the
+// song position of the timer thread.
+TEST_F(RawPass, RecordingTakesWhatTheCablePlayedWhereItArrived) {
+    fill_track(rig->song, 0, 1, 1, {});
+    std::thread keyboard([&] {
+        std::this_thread::sleep_for(300ms);
+        peer.send({0x90, 60, 100});
+        std::this_thread::sleep_for(250ms);  // half a beat at 120
+        peer.send({0x80, 60, 64});
+        std::this_thread::sleep_for(500ms);  // a beat
+        peer.send({0x90, 62, 90});
+    });
+    const auto r = rig->run_pass(0, {.tempo = 120, .record = true, .record_slot = 0, .stop_at = 3 * 192});
+    keyboard.join();
+    ASSERT_GE(r.stop.beat, 3);
+
+    struct Got {
+        int beat, tick, status, key;
+    };
+    std::vector<Got> got;
+    int beat = -1;
+    for (const seq::song::EventCell* c = rig->song.slots[0].events; c && !c->is_end_mark(); ++c) {
+        if (c->is_beat_mark()) beat = c->beat_number();
+        if (c->is_event()) got.push_back({beat, c->tick, c->status, c->data1});
+    }
+    // The held note is closed at the stop.
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0].status, 0x90);
+    EXPECT_EQ(got[0].key, 60);
+    EXPECT_EQ(got[1].status, 0x80);
+    EXPECT_EQ(got[2].status, 0x90);
+    EXPECT_EQ(got[2].key, 62);
+    auto ticks = [&](int i) { return got[i].beat * 192 + got[i].tick; };
+    const double per_ms = 1 / tick_ms(120);
+    EXPECT_NEAR(ticks(0), 300 * per_ms, 60 * per_ms) << "the first note where it was played";
+    EXPECT_NEAR(ticks(1) - ticks(0), 250 * per_ms, 20 * per_ms);
+    EXPECT_NEAR(ticks(2) - ticks(1), 500 * per_ms, 20 * per_ms);
+    // And each was heard as it was played.
+    EXPECT_EQ(hex(PtyPeer::bytes_of(peer.settle())), "90 3C 64 80 3C 40 90 3E 5A");
+}
+
 double cpu_ms() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);

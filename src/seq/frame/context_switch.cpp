@@ -1,19 +1,46 @@
 // The baton: exactly one of the two contexts holds it. Passing it releases the
-// other side's semaphore and blocks on one's own, so a switch is a sleep and a
+// other side's gate and blocks on one's own, so a switch is a sleep and a
 // wake-up, never a spin, and everything written before the switch is visible
 // after it.
 
 #include "seq/frame/context_switch.h"
 
 #include <atomic>
-#include <semaphore>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace seq::frame {
+namespace {
+
+// A one-place gate. Not std::binary_semaphore: libstdc++'s spins with
+// sched_yield before it sleeps, which an idle program pays 25 times a second.
+class Gate {
+public:
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        cv_.notify_one();
+    }
+    void acquire() {
+        std::unique_lock lock(mutex_);
+        cv_.wait(lock, [this] { return open_; });
+        open_ = false;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool open_ = false;
+};
+
+}  // namespace
 
 struct Contexts::Baton {
-    std::binary_semaphore to_display{0};
-    std::binary_semaphore to_command{0};
+    Gate to_display;
+    Gate to_command;
     std::atomic<bool> exists{false};
     std::thread thread;
 };
@@ -23,7 +50,7 @@ Contexts::Contexts() : baton_(std::make_shared<Baton>()) {}
 Contexts::~Contexts() {
     if (!baton_->thread.joinable()) return;
     if (baton_->exists.load(std::memory_order_acquire)) {
-        // The task never finished: it stays parked on its semaphore, which the
+        // The task never finished: it stays parked on its gate, which the
         // thread's own reference keeps alive.
         baton_->thread.detach();
     } else {

@@ -10,7 +10,7 @@
 //
 // The display context runs on a thread of its own, but only ever while the
 // command context is blocked in command_yield_to_display() (a baton passed
-// through two semaphores, which also orders their memory), so the program
+// through two gates, which also orders their memory), so the program
 // behaves as the two stacks of one thread did. If the task returns, the
 // display context is gone and yields to it return at once.
 //
