@@ -24,8 +24,15 @@ void EngineServices::set_entry_flags(int slot, std::uint8_t track_flags, bool si
 }
 
 void EngineServices::settings_changed() {
-    rt_.settings.load(config_);
-    rt_.settings.beats_per_measure.store(static_cast<std::uint8_t>(song_.state.beats_per_measure),
+    // Only the switches the keys change: the local-control state is the
+    // engine's own once running (each toggle flips it there).
+    auto& st = rt_.settings;
+    st.metronome = config_.METRONOME();
+    st.midithru = config_.MIDITHRU();
+    st.synchro = config_.SYNCHRO() > 4 ? 0 : config_.SYNCHRO();
+    st.zap = config_.ZAP();
+    st.panic = config_.PANIC();
+    st.beats_per_measure.store(static_cast<std::uint8_t>(song_.state.beats_per_measure),
                                          std::memory_order_relaxed);
 }
 
