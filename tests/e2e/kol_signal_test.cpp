@@ -42,7 +42,7 @@ TEST_P(KolSignal, EndsInOrderAndRescuesOnlyAChangedSong) {
 
     const auto log = read_midi_log(dir / "midi.log");
     ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(log.back().bytes, "7B 00");
+    EXPECT_EQ(log.back().bytes, "BF 7B 00");
     EXPECT_EQ(log[log.size() - 2].bytes, "BF 40 00");
 }
 

@@ -2,8 +2,9 @@
 //   MICROSECONDS BEAT:TICK HEX HEX...
 // Microseconds from the suite's time base (the OPL log uses the same), the song
 // position from the source the program registered (0:0 without one), every byte
-// as two upper-case hex digits. Each line goes out with one write(2), so a crash
-// loses no line that was written.
+// as two upper-case hex digits. A message sent under running status is logged
+// with its full status byte, so every line reads on its own. Each line goes out
+// with one write(2), so a crash loses no line that was written.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,6 +36,7 @@ public:
         std::pair<int, int> position{0, 0};
         if (position_) position = position_();
         format_line(platform::clock::now_us(), position, bytes, count);
+        follow_running_status(bytes, count);
         std::string error;
         if (write_all_bounded(fd_, reinterpret_cast<const std::uint8_t*>(line_.data()), line_.size(), kStuckWriteMs, error))
             return true;
@@ -64,16 +66,29 @@ private:
         line_.append(number, std::to_chars(number, number + sizeof number, position.first).ptr);
         line_ += ':';
         line_.append(number, std::to_chars(number, number + sizeof number, position.second).ptr);
-        for (std::size_t i = 0; i < count; ++i) {
+        auto hex = [this](std::uint8_t b) {
             line_ += ' ';
-            line_ += kHex[bytes[i] >> 4];
-            line_ += kHex[bytes[i] & 0x0F];
-        }
+            line_ += kHex[b >> 4];
+            line_ += kHex[b & 0x0F];
+        };
+        if (bytes[0] < 0x80 && running_ != 0) hex(running_);
+        for (std::size_t i = 0; i < count; ++i) hex(bytes[i]);
         line_ += '\n';
+    }
+
+    // The wire's running status: channel statuses set it, system-common and
+    // sysex bytes cancel it, real-time bytes leave it.
+    void follow_running_status(const std::uint8_t* bytes, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint8_t b = bytes[i];
+            if (b >= 0x80 && b < 0xF0) running_ = b;
+            else if (b >= 0xF0 && b < 0xF8) running_ = 0;
+        }
     }
 
     std::string path_;
     int fd_;
+    std::uint8_t running_ = 0;
     std::mutex mutex_;
     PositionSource position_;
     std::string line_;

@@ -57,7 +57,7 @@ TEST_F(LogDeviceTest, OneLinePerWriteWithTimeAndPosition) {
     };
     const Write writes[] = {
         {0, {0, 0}, {0x90, 0x3C, 0x64}},
-        {1234567, {3, 96}, {0x3E, 0x64}},  // running status: logged as handed over
+        {1234567, {3, 96}, {0x3E, 0x64}},  // running status: logged with its full status byte
         {1234600, {3, 97}, {0xF8}},
         {99000000000ULL, {9999, 191}, {0xF0, 0x41, 0x10, 0x42, 0x12, 0x00, 0x7F, 0xF7}},
         {99000000001ULL, {-1, 0}, {0xC0, 0x05}},
@@ -70,7 +70,7 @@ TEST_F(LogDeviceTest, OneLinePerWriteWithTimeAndPosition) {
     EXPECT_TRUE(device->write(nullptr, 0)) << "an empty write writes no line";
     EXPECT_EQ(read_file(path),
               "0 0:0 90 3C 64\n"
-              "1234567 3:96 3E 64\n"
+              "1234567 3:96 90 3E 64\n"
               "1234600 3:97 F8\n"
               "99000000000 9999:191 F0 41 10 42 12 00 7F F7\n"
               "99000000001 -1:0 C0 05\n");
