@@ -28,7 +28,8 @@ constexpr int MEMORY_COLUMN = 70, MEMORY_FIGURE_COLUMN = 74, MEMORY_END = 78;
 
 constexpr int HUNDREDTHS_PER_HOUR = 360000;
 
-std::uint8_t inverse(std::uint8_t a) { return static_cast<std::uint8_t>(((a & 0x0F) << 4) | ((a >> 4) & 0x0F)); }
+// The metronome blink: every bit of the attribute flipped, blink bit cleared.
+std::uint8_t inverse(std::uint8_t a) { return static_cast<std::uint8_t>(~a & 0x7F); }
 
 }  // namespace
 

@@ -78,7 +78,7 @@ TEST_F(Status, TimeDisplayModes) {
         EXPECT_EQ(text(STATUS_ROW, 40, 1), " ") << "the field is 18 wide";
     }
     status.blink_time(true);
-    EXPECT_EQ(attr(30, STATUS_ROW), 0xF2);
+    EXPECT_EQ(attr(30, STATUS_ROW), 0x50) << "~A_TIME (0x2F) with the blink bit cleared";
     status.blink_time(false);
     EXPECT_EQ(attr(30, STATUS_ROW), config.A_TIME());
 }
