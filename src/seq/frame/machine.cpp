@@ -143,15 +143,14 @@ void Machine::write_save_file() {
         std::fprintf(stderr, "kol: cannot write %s\n", d.save_path.c_str());
 }
 
-void run_machine(Startup& s) {
+bool run_machine(Startup& s) {
     Devices d;
     std::string error;
     if (!open_devices(s, d, error)) {
         // Nothing was touched yet; a program that cannot get its keyboard or
         // screen must not report success.
         std::fprintf(stderr, "kol: %s\n", error.c_str());
-        s.song.pool.pool_destroy();
-        std::exit(EXIT_FAILED);
+        return false;
     }
     Machine m(s, d);
     install_end_signals(m);
@@ -159,6 +158,7 @@ void run_machine(Startup& s) {
     m.main_loop();
     m.shut_down();
     remove_end_signals();
+    return true;
 }
 
 }  // namespace seq::frame

@@ -164,6 +164,8 @@ public:
     std::vector<std::uint8_t> baseline;
 };
 
-void run_machine(Startup& s);
+// Runs the machine; false when the terminal or a key script cannot be opened
+// (nothing was touched then, and the program fails).
+bool run_machine(Startup& s);
 
 }  // namespace seq::frame

@@ -152,7 +152,10 @@ int run_kol(int argc, const char* const* argv) {
     case StartResult::stopped_failed: return EXIT_FAILED;
     case StartResult::run: break;
     }
-    run_machine(s);
+    if (!run_machine(s)) {
+        s.song.pool.pool_destroy();
+        return EXIT_FAILED;
+    }
     return finish(s);
 }
 
