@@ -20,12 +20,12 @@ using shared::screen::NO_MORE_KEYS;
 KeyCode Machine::next_key(KeyCode last) {
     if (last == KEY_ALT_X) return last;
     KeyCode key = read_key_now();
-    if (key == NO_KEY && d.term->keyboard().input_ended()) key = NO_MORE_KEYS;
-    if (key == NO_KEY) {
-        pause_for_key();
-        key = read_key_now();
-    }
-    return key;
+    if (key != NO_KEY) return key;
+    // No key now: sleep until one comes or the display is due. When input has
+    // ended for good the round still sleeps, so a headless pass never spins.
+    pause_for_key();
+    if (d.term->keyboard().input_ended()) return NO_MORE_KEYS;
+    return read_key_now();
 }
 
 KeyCode Machine::ask_on_message_line(const char* question) {
