@@ -4,7 +4,7 @@ ASAN_BUILD  ?= build-asan
 FUZZ_BUILD  ?= build-fuzz
 JOBS        ?= $(shell nproc)
 CMAKE_FLAGS ?=
-ARGS        ?= -i
+ARGS        ?=
 
 # Debian packages the build, the tests and the test peers need.
 PACKAGES := cmake ninja-build g++ pkg-config make \
