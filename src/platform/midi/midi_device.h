@@ -122,7 +122,7 @@ private:
 // On failure: null, with `error` saying what could not be opened and why.
 std::unique_ptr<MidiDevice> open_midi_device(const std::string& spec, std::string& error);
 
-// The spec used when KOLMMIDI is unset or empty: "alsa" where the ALSA sequencer
+// The device named when KOLMMIDI is unset or empty: "alsa" where the ALSA sequencer
 // opens, else "jack" where a JACK server runs, else "none".
 std::string default_midi_spec();
 
