@@ -12,12 +12,21 @@ PACKAGES := cmake ninja-build g++ pkg-config make \
             libasound2-dev libjack-jackd2-dev libadplug-dev libsndfile1-dev libncurses-dev \
             jackd2 midicsv sox tmux
 
-.PHONY: all deps configure build run test test-sanitize bench fuzz clean
+# The fuzz targets also need clang with its libFuzzer runtime.
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+
+.PHONY: all deps deps-fuzz install-packages configure build run test test-sanitize bench fuzz clean
 
 all: build
 
 deps:
-	@missing=$$(for p in $(PACKAGES); do \
+	@$(MAKE) --no-print-directory install-packages WANTED="$(PACKAGES)"
+
+deps-fuzz: deps
+	@$(MAKE) --no-print-directory install-packages WANTED="$(FUZZ_PACKAGES)"
+
+install-packages:
+	@missing=$$(for p in $(WANTED); do \
 	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	    sudo=; [ "$$(id -u)" = 0 ] || sudo=sudo; \
@@ -50,7 +59,7 @@ test-sanitize: deps
 bench: build
 	@for b in $(BUILD)/bench/*; do [ -x $$b ] && $$b; done
 
-fuzz: deps
+fuzz: deps-fuzz
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DKOLM_FUZZ=ON -DKOLM_TESTS=OFF -DKOLM_BENCH=OFF \
 	    -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
