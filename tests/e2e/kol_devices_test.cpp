@@ -1,8 +1,6 @@
 // kol with real devices: a pseudo-terminal as its MIDI cable and a WAV file
 // as its sound card. An autostarted pass plays the MIDI track onto the cable
 // (the exact wire bytes, on time) and the FM track into the file.
-#include <sndfile.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 
 #include "../integration/pty_peer.h"
 #include "../platform/audio/audio_analysis.h"
+#include "../support/wav_file.h"
 #include "kol_run.h"
 #include "test_songs.h"
 
@@ -25,17 +24,7 @@ void set_env(RunSpec& spec, const std::string& name, const std::string& value) {
         if (e.rfind(name + "=", 0) == 0) e = name + "=" + value;
 }
 
-std::vector<double> wav_left(const std::string& path) {
-    SF_INFO info{};
-    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-    if (!f) return {};
-    std::vector<short> frames(static_cast<std::size_t>(info.frames) * info.channels);
-    sf_readf_short(f, frames.data(), info.frames);
-    sf_close(f);
-    std::vector<double> left;
-    for (sf_count_t i = 0; i < info.frames; ++i) left.push_back(frames[static_cast<std::size_t>(i * info.channels)]);
-    return left;
-}
+using kolm_test::read_wav_left;
 
 TEST(KolDevices, AutostartPlaysTheCableAndTheSoundCard) {
     Scratch dir;
@@ -69,7 +58,7 @@ TEST(KolDevices, AutostartPlaysTheCableAndTheSoundCard) {
 
     // The FM track's A4 is in the file one beat after the sound starts.
     namespace a = platform::audio::testing;
-    const auto x = wav_left((dir / "out.wav").string());
+    const auto x = read_wav_left((dir / "out.wav").string());
     ASSERT_FALSE(x.empty()) << "no WAV written";
     std::size_t start = 0;
     while (start + 240 < x.size() && std::abs(x[start]) < 500) ++start;

@@ -2,33 +2,19 @@
 // Runs the built programs for the end-to-end tests: kol with a key script,
 // the log backends and a headless screen, in a scratch directory of its own.
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "../support/child_process.h"
+
 namespace kolm_e2e {
 
-struct RunResult {
-    int status = -1;    // exit status; -1 when it did not exit normally
-    int signal = 0;     // the signal that ended it, if any
-    bool timed_out = false;
-    std::string out;    // standard output and standard error together
-};
+using RunResult = kolm_test::ChildResult;
+using RunSpec = kolm_test::ChildSpec;
 
-struct RunSpec {
-    std::string program;
-    std::vector<std::string> args;
-    std::vector<std::string> env;  // NAME=VALUE on top of a clean environment
-    std::string cwd;
-    int timeout_ms = 30000;
-    // Sent to the child after this many milliseconds (0: never), e.g. SIGTERM.
-    int signal_after_ms = 0;
-    int signal = 0;
-};
-
-RunResult run(const RunSpec& spec);
+// Runs the program without a controlling terminal: kol must not find one.
+RunResult run(RunSpec spec);
 
 // A scratch directory for one test, removed at the end.
 class Scratch {

@@ -1,7 +1,6 @@
 // FM tracks through the engine, the FM driver and the emulated chip into a
 // WAV file rendered in real time, then measured: the pitches in their time
 // windows, a CMF bank that changes the sound, the FM metronome's clicks.
-#include <sndfile.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +12,7 @@
 
 #include "platform/audio/audio_system.h"
 #include "../platform/audio/audio_analysis.h"
+#include "../support/wav_file.h"
 #include "pty_peer.h"
 #include "rig.h"
 #include "shared/card/bank_cmf.h"
@@ -25,18 +25,7 @@ namespace fs = std::filesystem;
 
 constexpr double RATE = 48000;
 
-// Left channel of a 16-bit stereo WAV file.
-std::vector<double> read_wav_left(const std::string& path) {
-    SF_INFO info{};
-    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-    if (!f) return {};
-    std::vector<short> frames(static_cast<std::size_t>(info.frames) * info.channels);
-    sf_readf_short(f, frames.data(), info.frames);
-    sf_close(f);
-    std::vector<double> left;
-    for (sf_count_t i = 0; i < info.frames; ++i) left.push_back(frames[static_cast<std::size_t>(i * info.channels)]);
-    return left;
-}
+using kolm_test::read_wav_left;
 
 // Power at one frequency over [from, from + ms) (Goertzel, Hann window), per sample.
 double power_at(const std::vector<double>& x, std::size_t from, double ms, double hz) {

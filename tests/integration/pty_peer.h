@@ -77,7 +77,8 @@ public:
         return arrivals();
     }
     // What has arrived after a quiet moment: nothing more is on its way.
-    std::vector<Arrival> settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(60)) {
+    // The quiet window is long enough for a loaded machine (two cores, sanitizers).
+    std::vector<Arrival> settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(250)) {
         std::size_t seen = SIZE_MAX;
         for (;;) {
             std::this_thread::sleep_for(quiet);

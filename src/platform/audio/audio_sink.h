@@ -7,9 +7,11 @@
 // it has reached the queue; the delay from a write to its sound is then one
 // block plus the sink's buffer, the same for every write.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/audio/opl_renderer.h"
 
@@ -40,6 +42,24 @@ public:
     virtual void stop() = 0;
     // Write-to-sound delay from the negotiated buffer settings, in milliseconds.
     virtual double latency_ms() const = 0;
+};
+
+// A sink whose blocks are written by an audio thread of its own (ALSA, WAV).
+// start() runs run() on that thread; stop() lowers running() and joins it.
+// A derived sink calls stop() in its destructor, before it closes its device.
+class ThreadedSink : public AudioSink {
+public:
+    std::string start(OplRenderer& renderer) final;
+    void stop() final;
+
+protected:
+    // The audio thread: renders and writes blocks until running() turns false.
+    virtual void run(OplRenderer& renderer) = 0;
+    bool running() const { return running_.load(std::memory_order_acquire); }
+
+private:
+    std::atomic<bool> running_{false};
+    std::thread thread_;
 };
 
 // Each opens its device or file; null with error set when that fails.

@@ -1,8 +1,6 @@
 // ALSA playback: blocking writes of small periods on the audio thread.
 #include <alsa/asoundlib.h>
 
-#include <atomic>
-#include <thread>
 #include <vector>
 
 #include "platform/audio/audio_sink.h"
@@ -20,7 +18,7 @@ constexpr snd_pcm_uframes_t PREFILL_PERIODS = ALSA_PREFILL_PERIODS;
 // the caller shows the one error we return instead.
 void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
 
-class AlsaSink final : public AudioSink {
+class AlsaSink final : public ThreadedSink {
 public:
     ~AlsaSink() override {
         stop();
@@ -62,17 +60,6 @@ public:
 
     int rate() const override { return rate_; }
 
-    std::string start(OplRenderer& renderer) override {
-        running_ = true;
-        thread_ = std::thread([this, &renderer] { run(renderer); });
-        return {};
-    }
-
-    void stop() override {
-        running_ = false;
-        if (thread_.joinable()) thread_.join();
-    }
-
     double latency_ms() const override { return block_latency_ms(period_, prefill(), rate_); }
 
 private:
@@ -101,13 +88,13 @@ private:
         return true;
     }
 
-    void run(OplRenderer& renderer) {
+    void run(OplRenderer& renderer) override {
         raise_audio_priority();
         std::vector<std::int16_t> block(2 * period_);
         const std::uint64_t period_us = period_ * 1000000 / static_cast<std::uint64_t>(rate_);
         renderer.anchor(platform::clock::now_us());
         if (!write_silence()) return;
-        while (running_) {
+        while (running()) {
             sleep_until_us(renderer.time_of_frame(renderer.frames() + period_) + SAFETY_US);
             renderer.render(block.data(), period_);
             if (!write_frames(block.data(), period_)) return;  // the device is gone: sound stops, the program goes on
@@ -123,8 +110,6 @@ private:
     int rate_ = static_cast<int>(WANT_RATE);
     snd_pcm_uframes_t period_ = WANT_PERIOD;
     snd_pcm_uframes_t buffer_ = WANT_PERIOD * WANT_PERIODS;
-    std::atomic<bool> running_{false};
-    std::thread thread_;
 };
 
 }  // namespace

@@ -2,8 +2,6 @@
 // the file, so the file holds the sound exactly as a card would have played it.
 #include <sndfile.h>
 
-#include <atomic>
-#include <thread>
 #include <vector>
 
 #include "platform/audio/audio_sink.h"
@@ -15,7 +13,7 @@ namespace {
 constexpr int WAV_RATE = 48000;
 constexpr std::size_t WAV_BLOCK = 256;  // 5.3 ms
 
-class WavSink final : public AudioSink {
+class WavSink final : public ThreadedSink {
 public:
     ~WavSink() override {
         stop();
@@ -36,25 +34,14 @@ public:
 
     int rate() const override { return WAV_RATE; }
 
-    std::string start(OplRenderer& renderer) override {
-        running_ = true;
-        thread_ = std::thread([this, &renderer] { run(renderer); });
-        return {};
-    }
-
-    void stop() override {
-        running_ = false;
-        if (thread_.joinable()) thread_.join();
-    }
-
     double latency_ms() const override { return block_latency_ms(WAV_BLOCK, 0, WAV_RATE); }
 
 private:
-    void run(OplRenderer& renderer) {
+    void run(OplRenderer& renderer) override {
         std::vector<std::int16_t> block(2 * WAV_BLOCK);
         renderer.anchor(platform::clock::now_us());
         bool ok = true;
-        while (running_ && ok) {
+        while (running() && ok) {
             sleep_until_us(renderer.time_of_frame(renderer.frames() + WAV_BLOCK) + SAFETY_US);
             ok = emit(renderer, block, WAV_BLOCK);
         }
@@ -71,8 +58,6 @@ private:
     }
 
     SNDFILE* file_ = nullptr;
-    std::atomic<bool> running_{false};
-    std::thread thread_;
 };
 
 }  // namespace

@@ -36,21 +36,8 @@ void IdleTask::take_input() {
 }
 
 bool IdleTask::serve_requests() {
-    bool served = false;
-    if (std::uint8_t flags = requests_.message_flags.load(std::memory_order_acquire)) {
-        deliver_message(out_, flags, requests_.message_status.load(std::memory_order_relaxed),
-                        requests_.message_data1.load(std::memory_order_relaxed),
-                        requests_.message_data2.load(std::memory_order_relaxed));
-        live_.note_activity();
-        requests_.message_flags.store(0, std::memory_order_release);
-        served = true;
-    }
-    if (requests_.thru_release_pending.load(std::memory_order_acquire)) {
-        live_.release_thru(requests_.thru_release_port.load(std::memory_order_relaxed),
-                           requests_.thru_release_channel.load(std::memory_order_relaxed));
-        requests_.thru_release_pending.store(false, std::memory_order_release);
-        served = true;
-    }
+    bool served = serve_posted_message(requests_, out_, live_, nullptr);
+    if (serve_thru_release(requests_, live_)) served = true;
     if (capture_.pending.load(std::memory_order_acquire)) {
         apply_capture();
         served = true;

@@ -43,6 +43,28 @@ void deliver_message(EngineOutput& out, std::uint8_t flags, std::uint8_t status,
     }
 }
 
+bool serve_posted_message(Requests& requests, EngineOutput& out, LiveInput& live, TakeRecorder* recorder) {
+    const std::uint8_t flags = requests.message_flags.load(std::memory_order_acquire);
+    if (!flags) return false;
+    const std::uint8_t status = requests.message_status.load(std::memory_order_relaxed);
+    const std::uint8_t d1 = requests.message_data1.load(std::memory_order_relaxed);
+    const std::uint8_t d2 = requests.message_data2.load(std::memory_order_relaxed);
+    deliver_message(out, flags, status, d1, d2);
+    live.note_activity();
+    if ((flags & POST_RECORD) && !(flags & (POST_FM_OP | POST_RAW)) && recorder && recorder->recording())
+        recorder->record_injected(status, d1, d2);
+    requests.message_flags.store(0, std::memory_order_release);
+    return true;
+}
+
+bool serve_thru_release(Requests& requests, LiveInput& live) {
+    if (!requests.thru_release_pending.load(std::memory_order_acquire)) return false;
+    live.release_thru(requests.thru_release_port.load(std::memory_order_relaxed),
+                      requests.thru_release_channel.load(std::memory_order_relaxed));
+    requests.thru_release_pending.store(false, std::memory_order_release);
+    return true;
+}
+
 Playback::Playback(song::Song& song, LiveInput& live, Requests& requests, RealtimeSettings& settings,
                    TrackNotes& notes, EngineOutput& out, EngineClock& clock, InputSource& input)
     : song_(song), live_(live), requests_(requests), settings_(settings), notes_(notes), out_(out),
@@ -126,11 +148,7 @@ void Playback::send(bool fm, std::uint8_t status, std::uint8_t d1, std::uint8_t 
 }
 
 void Playback::serve_requests() {
-    bool served = false;
-    if (requests_.message_flags.load(std::memory_order_acquire)) {
-        serve_message();
-        served = true;
-    }
+    bool served = serve_posted_message(requests_, out_, live_, recorder_);
     if (std::uint8_t t = requests_.tempo.load(std::memory_order_acquire)) {
         int tempo = frame::clamp_tempo(t);
         song_.state.current_tempo.store(tempo, std::memory_order_relaxed);
@@ -156,25 +174,8 @@ void Playback::serve_requests() {
         requests_.silence_all_pending.store(false, std::memory_order_release);
         served = true;
     }
-    if (requests_.thru_release_pending.load(std::memory_order_acquire)) {
-        live_.release_thru(requests_.thru_release_port.load(std::memory_order_relaxed),
-                           requests_.thru_release_channel.load(std::memory_order_relaxed));
-        requests_.thru_release_pending.store(false, std::memory_order_release);
-        served = true;
-    }
+    if (serve_thru_release(requests_, live_)) served = true;
     if (served) requests_.acknowledge();
-}
-
-void Playback::serve_message() {
-    std::uint8_t flags = requests_.message_flags.load(std::memory_order_acquire);
-    std::uint8_t status = requests_.message_status.load(std::memory_order_relaxed);
-    std::uint8_t d1 = requests_.message_data1.load(std::memory_order_relaxed);
-    std::uint8_t d2 = requests_.message_data2.load(std::memory_order_relaxed);
-    deliver_message(out_, flags, status, d1, d2);
-    live_.note_activity();
-    if ((flags & POST_RECORD) && !(flags & (POST_FM_OP | POST_RAW)) && recorder_ && recorder_->recording())
-        recorder_->record_injected(status, d1, d2);
-    requests_.message_flags.store(0, std::memory_order_release);
 }
 
 int Playback::entry_of_slot(int slot) const {

@@ -67,7 +67,6 @@ private:
     void take_input();
     void send_click();
     void serve_requests();
-    void serve_message();
     void apply_entry_update(const EntryUpdate& u);
     void visit_tracks(song::SongPosition now);
     // One visit of the current entry; false when the track loop is over for good.
@@ -101,5 +100,13 @@ private:
 // direct path share it).
 void deliver_message(EngineOutput& out, std::uint8_t flags, std::uint8_t status, std::uint8_t d1,
                      std::uint8_t d2);
+
+// The requests both tasks serve (timer thread); each is true when it served
+// one and lowers the request's flag last, after all it did.
+// The posted message is delivered, and one posted with POST_RECORD is also
+// recorded while `recorder` records (the idle task has none).
+bool serve_posted_message(Requests& requests, EngineOutput& out, LiveInput& live, TakeRecorder* recorder);
+// A thru release request, handed to LiveInput::release_thru.
+bool serve_thru_release(Requests& requests, LiveInput& live);
 
 }  // namespace seq::engine

@@ -1,13 +1,12 @@
 #include <jack/jack.h>
-#include <jack/midiport.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "../../support/jack_peer.h"
 #include "../../support/jack_server.h"
 #include "platform/midi/midi_device.h"
 #include "recording_sink.h"
@@ -19,78 +18,6 @@ using kolm_test::Bytes;
 using kolm_test::RecordingSink;
 using Messages = std::vector<Bytes>;
 
-// The other end: a JACK client whose "in" records every event it receives and
-// whose "out" sends the events a test queues, one per event.
-class JackPeer {
-public:
-    bool open() {
-        jack_status_t status{};
-        client_ = jack_client_open("kolm-peer", JackNoStartServer, &status);
-        if (!client_) return false;
-        in_ = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-        out_ = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-        jack_set_process_callback(client_, &JackPeer::process_entry, this);
-        return in_ && out_ && jack_activate(client_) == 0;
-    }
-    ~JackPeer() {
-        if (client_) jack_client_close(client_);
-    }
-
-    bool connect_to_kolm() {
-        return jack_connect(client_, "KOLM:midi_out", jack_port_name(in_)) == 0 &&
-               jack_connect(client_, jack_port_name(out_), "KOLM:midi_in") == 0;
-    }
-
-    void send(Messages messages) {
-        std::lock_guard lock(mutex_);
-        for (auto& m : messages) to_send_.push_back(std::move(m));
-    }
-
-    // Waits until the received events hold at least `bytes` bytes in all.
-    Messages wait_for_bytes(std::size_t bytes, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        for (;;) {
-            {
-                std::lock_guard lock(mutex_);
-                std::size_t total = 0;
-                for (const auto& m : received_) total += m.size();
-                if (total >= bytes || std::chrono::steady_clock::now() > deadline) return received_;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-
-    void clear() {
-        std::lock_guard lock(mutex_);
-        received_.clear();
-    }
-
-private:
-    static int process_entry(jack_nframes_t frames, void* self) {
-        static_cast<JackPeer*>(self)->process(frames);
-        return 0;
-    }
-    void process(jack_nframes_t frames) {
-        std::lock_guard lock(mutex_);  // a test peer: a lock on JACK's thread is fine here
-        void* in = jack_port_get_buffer(in_, frames);
-        for (jack_nframes_t i = 0, n = jack_midi_get_event_count(in); i < n; ++i) {
-            jack_midi_event_t ev;
-            if (jack_midi_event_get(&ev, in, i) == 0) received_.emplace_back(ev.buffer, ev.buffer + ev.size);
-        }
-        void* out = jack_port_get_buffer(out_, frames);
-        jack_midi_clear_buffer(out);
-        for (const auto& m : to_send_) jack_midi_event_write(out, 0, m.data(), m.size());
-        to_send_.clear();
-    }
-
-    jack_client_t* client_ = nullptr;
-    jack_port_t* in_ = nullptr;
-    jack_port_t* out_ = nullptr;
-    std::mutex mutex_;
-    Messages received_;
-    Messages to_send_;
-};
-
 class JackDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -99,7 +26,7 @@ protected:
         std::string error;
         device_ = open_midi_device("jack", error);
         ASSERT_TRUE(device_) << error;
-        ASSERT_TRUE(peer_.open());
+        ASSERT_TRUE(peer_.open("kolm-peer"));
         ASSERT_TRUE(peer_.connect_to_kolm());
     }
     void TearDown() override { device_.reset(); }
@@ -107,7 +34,7 @@ protected:
     bool write(const Bytes& bytes) { return device_->write(bytes.data(), bytes.size()); }
 
     kolm_test::JackServer server_;  // first in, last out
-    JackPeer peer_;
+    kolm_test::JackPeer peer_;
     std::unique_ptr<MidiDevice> device_;
 };
 

@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../../support/pty_pair.h"
 #include "platform/midi/midi_device.h"
 #include "recording_sink.h"
 
@@ -21,41 +21,7 @@ namespace {
 using kolm_test::Bytes;
 using kolm_test::RecordingSink;
 
-// The far end of a pseudo-terminal; the device under test opens the near end.
-class PtyPair {
-public:
-    PtyPair() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) path_ = ptsname(master_);
-    }
-    ~PtyPair() { close_master(); }
-    bool ok() const { return !path_.empty(); }
-    const std::string& path() const { return path_; }
-    int fd() const { return master_; }
-    void close_master() {
-        if (master_ >= 0) ::close(master_);
-        master_ = -1;
-    }
-
-    Bytes read_bytes(std::size_t count, int timeout_ms = 3000) {
-        Bytes out;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        while (out.size() < count && std::chrono::steady_clock::now() < deadline) {
-            pollfd p{master_, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0) continue;
-            std::uint8_t buffer[256];
-            ssize_t n = ::read(master_, buffer, sizeof buffer);
-            if (n > 0) out.insert(out.end(), buffer, buffer + n);
-        }
-        return out;
-    }
-
-    void send(const Bytes& bytes) { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
-
-private:
-    int master_ = -1;
-    std::string path_;
-};
+using kolm_test::PtyPair;
 
 std::unique_ptr<MidiDevice> open_or_fail(const std::string& spec) {
     std::string error;

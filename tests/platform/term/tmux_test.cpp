@@ -4,29 +4,18 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../../support/tmux_server.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> out;
@@ -39,52 +28,44 @@ std::vector<std::string> lines_of(const std::string& text) {
     return out;
 }
 
-bool wait_for(const std::function<bool()>& ready, int ms) {
-    for (int waited = 0; waited < ms; waited += 20) {
-        if (ready()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return ready();
-}
+using kolm_test::shell_output;
+using kolm_test::wait_until;
 
 class TmuxTerminal : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
-        socket = "kolmterm" + std::to_string(getpid());
-        dir = fs::temp_directory_path() / socket;
+        if (!kolm_test::TmuxServer::available()) GTEST_SKIP() << "tmux is not installed";
+        dir = fs::temp_directory_path() / tmux.socket();
         fs::create_directories(dir);
     }
     void TearDown() override {
-        if (socket.empty()) return;
-        run(tmux("kill-server") + " 2>/dev/null");
-        fs::remove_all(dir);
+        tmux.stop();
+        if (!dir.empty()) fs::remove_all(dir);
     }
-    std::string tmux(const std::string& args) const { return "tmux -L " + socket + " -f /dev/null " + args; }
+    std::string pane() const { return tmux.capture("probe"); }
     void keys(const std::string& k) {
-        run(tmux("send-keys -t probe " + k));
+        tmux.send_keys("probe", k);
         std::this_thread::sleep_for(std::chrono::milliseconds(120));
     }
-    std::string socket;
+    kolm_test::TmuxServer tmux{"kolmterm"};
     fs::path dir;
 };
 
 TEST_F(TmuxTerminal, ScreenAndKeysMatch) {
     const std::string probe = KOLM_TERM_PROBE;
-    run(tmux("new-session -d -s probe -x 80 -y 50 \"env -u KOLMTERM KOLMSCREEN=" + dir.string() + " LANG=C.UTF-8 " +
-             probe + " 2>" + (dir / "stderr").string() + "\""));
-    run(tmux("set-option -t probe -s escape-time 10"));
-    ASSERT_TRUE(wait_for([&] { return run(tmux("capture-pane -p -t probe")).find("KOLM probe") != std::string::npos; }, 5000))
-        << run(tmux("capture-pane -p -t probe"));
+    ASSERT_TRUE(tmux.new_session("probe", 80, 50,
+                     "env -u KOLMTERM KOLMSCREEN=" + dir.string() + " LANG=C.UTF-8 " + probe + " 2>" +
+                         (dir / "stderr").string()));
+    ASSERT_TRUE(wait_until([&] { return pane().find("KOLM probe") != std::string::npos; }, 5000)) << pane();
 
     // Plain, function, grey, modified and Alt keys as tmux sends them.
     keys("a F1 Home C-Up M-x BTab C-s C-c C-z Enter");
     keys("q");
-    ASSERT_TRUE(wait_for([&] { return fs::exists(dir / "probe.txt"); }, 3000));
+    ASSERT_TRUE(wait_until([&] { return fs::exists(dir / "probe.txt"); }, 3000));
     // tmux shows the frame once it has read the probe's output.
     const std::string codes = "97 315 327 397 301 271 19 3 26 13";
     std::string shown;
-    wait_for([&] { return (shown = run(tmux("capture-pane -p -t probe"))).find(codes) != std::string::npos; }, 3000);
+    wait_until([&] { return (shown = pane()).find(codes) != std::string::npos; }, 3000);
     std::ifstream dump(dir / "probe.txt");
     std::stringstream ss;
     ss << dump.rdbuf();
@@ -96,7 +77,7 @@ TEST_F(TmuxTerminal, ScreenAndKeysMatch) {
     EXPECT_EQ(surface[6], codes);
 
     keys("Escape");
-    EXPECT_TRUE(wait_for([&] { return fs::exists(dir / "exit.txt"); }, 3000)) << "Esc alone ends the probe";
+    EXPECT_TRUE(wait_until([&] { return fs::exists(dir / "exit.txt"); }, 3000)) << "Esc alone ends the probe";
     std::ifstream err(dir / "stderr");
     std::stringstream es;
     es << err.rdbuf();
@@ -105,14 +86,12 @@ TEST_F(TmuxTerminal, ScreenAndKeysMatch) {
 
 TEST_F(TmuxTerminal, SmallTerminalShowsANoticeUntilResized) {
     const std::string probe = KOLM_TERM_PROBE;
-    run(tmux("new-session -d -s probe -x 60 -y 20 \"env -u KOLMTERM LANG=C.UTF-8 " + probe + "\""));
-    run(tmux("set-option -t probe -s escape-time 10"));
-    auto pane = [&] { return run(tmux("capture-pane -p -t probe")); };
-    ASSERT_TRUE(wait_for([&] { return pane().find("80 x 50") != std::string::npos; }, 5000)) << pane();
+    ASSERT_TRUE(tmux.new_session("probe", 60, 20, "env -u KOLMTERM LANG=C.UTF-8 " + probe));
+    ASSERT_TRUE(wait_until([&] { return pane().find("80 x 50") != std::string::npos; }, 5000)) << pane();
     EXPECT_EQ(pane().find("KOLM probe"), std::string::npos);
-    run(tmux("resize-window -t probe -x 80 -y 50"));
+    tmux.run("resize-window -t probe -x 80 -y 50");
     keys("a");  // any key: the probe presents while it waits anyway
-    EXPECT_TRUE(wait_for([&] { return pane().find("KOLM probe") != std::string::npos; }, 3000)) << pane();
+    EXPECT_TRUE(wait_until([&] { return pane().find("KOLM probe") != std::string::npos; }, 3000)) << pane();
     EXPECT_EQ(pane().find("80 x 50"), std::string::npos);
     keys("Escape");
 }
@@ -121,14 +100,13 @@ TEST_F(TmuxTerminal, SmallTerminalShowsANoticeUntilResized) {
 TEST_F(TmuxTerminal, SignalRestoresTheTerminal) {
     const std::string probe = KOLM_TERM_PROBE;
     const std::string after = (dir / "after").string();
-    run(tmux("new-session -d -s probe -x 80 -y 50 \"sh -c 'env -u KOLMTERM " + probe + "; stty -a > " + after + "; sleep 30'\""));
-    auto pane = [&] { return run(tmux("capture-pane -p -t probe")); };
-    ASSERT_TRUE(wait_for([&] { return pane().find("KOLM probe") != std::string::npos; }, 5000)) << pane();
-    std::string shell = run(tmux("list-panes -t probe -F '#{pane_pid}'"));
-    std::string pid = run("pgrep -P " + shell);
+    ASSERT_TRUE(tmux.new_session("probe", 80, 50, "sh -c 'env -u KOLMTERM " + probe + "; stty -a > " + after + "; sleep 30'"));
+    ASSERT_TRUE(wait_until([&] { return pane().find("KOLM probe") != std::string::npos; }, 5000)) << pane();
+    std::string shell = tmux.run("list-panes -t probe -F '#{pane_pid}'");
+    std::string pid = shell_output("pgrep -P " + shell);
     ASSERT_FALSE(pid.empty());
-    run("kill -TERM " + pid);
-    ASSERT_TRUE(wait_for([&] { return fs::exists(after) && fs::file_size(after) > 0; }, 3000));
+    shell_output("kill -TERM " + pid);
+    ASSERT_TRUE(wait_until([&] { return fs::exists(after) && fs::file_size(after) > 0; }, 3000));
     std::ifstream in(after);
     std::stringstream ss;
     ss << in.rdbuf();

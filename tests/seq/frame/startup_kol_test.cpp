@@ -15,23 +15,25 @@
 #include "seq/frame/startup.h"
 #include "shared/config/config_block.h"
 #include "shared/config/config_image.h"
-#include "startup_process.h"
+#include "../../support/child_process.h"
 
 namespace seq::frame {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ProcessSpec;
-using test::run_process;
+using kolm_test::ChildSpec;
+using kolm_test::run_child;
 
 const std::string KOL = KOLM_BIN_DIR "/kol";
 
-ProcessSpec kol(std::vector<std::string> args, std::vector<std::string> env = {}, std::string cwd = {},
-                std::string program = KOL) {
-    ProcessSpec spec;
+// Headless, with the variables given; standard input at its end: no key will come.
+ChildSpec kol(std::vector<std::string> args, std::vector<std::string> env = {}, std::string cwd = {},
+              std::string program = KOL) {
+    ChildSpec spec;
     spec.program = std::move(program);
     spec.args = std::move(args);
     spec.env = std::move(env);
+    spec.env.push_back("KOLMTERM=none");
     spec.cwd = std::move(cwd);
     return spec;
 }
@@ -54,29 +56,29 @@ protected:
 };
 
 TEST_F(KolProcess, HelpWithAFilePrintsHelpOnlyAndSucceeds) {
-    const auto r = run_process(kol({"song.kol", "-h"}, {}, dir.string()));
+    const auto r = run_child(kol({"song.kol", "-h"}, {}, dir.string()));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, help_text());
     EXPECT_TRUE(fs::is_empty(dir)) << "nothing is loaded or written";
 }
 
 TEST_F(KolProcess, StartupFailuresPrintOneLineAndFail) {
-    const auto memory = run_process(kol({"-i", "a.kol"}, {"KOLMPOOL=3000"}, dir.string()));
+    const auto memory = run_child(kol({"-i", "a.kol"}, {"KOLMPOOL=3000"}, dir.string()));
     EXPECT_EQ(memory.status, 1);
     EXPECT_EQ(memory.out, "Not enough memory left...\n");
 
     const fs::path gone = dir / "gone";
     fs::create_directory(gone);
-    ProcessSpec in_gone = kol({"-h"}, {}, gone.string());
+    ChildSpec in_gone = kol({"-h"}, {}, gone.string());
     in_gone.remove_cwd = true;
-    const auto path = run_process(in_gone);
+    const auto path = run_child(in_gone);
     EXPECT_EQ(path.status, 1);
     EXPECT_EQ(path.out, "Unable to get initial path...\n");
 }
 
 TEST_F(KolProcess, InformationAtStartAndExitThenAutoquitWaits) {
     const auto started = std::chrono::steady_clock::now();
-    const auto r = run_process(
+    const auto r = run_child(
         kol({"-i", "-x", "-s", "-q"}, {"KOLMPOOL=100000", "MUSICDIR=/music", "SYSEXDIR=sx"}, dir.string()));
     const auto elapsed = std::chrono::steady_clock::now() - started;
     const std::string block = "- Music   : /music\n- Sysex   : " + (dir / "sx").string() +
@@ -122,7 +124,7 @@ TEST_F(KolProcess, PatchedFileStillRunsAndItsSettingsAreUsed) {
     fs::permissions(copy, fs::perms::owner_all);
 
     const fs::path dump = dir / "settings.bin";
-    const auto r = run_process(kol({"-h", "-q"}, {"KOLMCFGDUMP=" + dump.string()}, {}, copy.string()));
+    const auto r = run_child(kol({"-h", "-q"}, {"KOLMCFGDUMP=" + dump.string()}, {}, copy.string()));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, help_text());
     const auto seen = read_file(dump);

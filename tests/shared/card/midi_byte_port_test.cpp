@@ -5,28 +5,13 @@
 #include <thread>
 #include <vector>
 
+#include "recording_device.h"
+
 namespace shared::card {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-class RecordingDevice : public platform::midi::MidiDevice {
-public:
-    RecordingDevice() : MidiDevice(platform::midi::MidiBackend::none, "test") {}
-    bool write(const std::uint8_t* bytes, std::size_t count) override {
-        if (fail) return false;
-        wire.insert(wire.end(), bytes, bytes + count);
-        ++units;
-        return true;
-    }
-    bool start_input(platform::midi::InputSink&) override { return true; }
-    void stop_input() override {}
-    bool has_input() const override { return true; }
-    std::string describe() const override { return "test"; }
-    Bytes wire;
-    int units = 0;
-    bool fail = false;
-};
+using testing::Bytes;
+using testing::RecordingDevice;
 
 TEST(MidiBytePort, PlainBytesInOrderWithoutActiveSensing) {
     MidiBytePort port(FM_EDITOR_RING);
@@ -97,9 +82,9 @@ TEST(MidiBytePort, OutputIsRawAndAFailureIsReportedOnce) {
     port.out_byte(0x90);  // no running status here: every byte as given
     const Bytes dump = {0xF0, 1, 2, 0xF7};
     port.out_bytes(dump.data(), dump.size());
-    EXPECT_EQ(device->wire, (Bytes{0x90, 60, 0x90, 0xF0, 1, 2, 0xF7}));
-    EXPECT_EQ(device->units, 4);
-    device->fail = true;
+    EXPECT_EQ(device->wire(), (Bytes{0x90, 60, 0x90, 0xF0, 1, 2, 0xF7}));
+    EXPECT_EQ(device->units.size(), 4u);
+    device->fail_writes = true;
     port.out_byte(1);
     EXPECT_TRUE(port.take_output_failure());
     EXPECT_FALSE(port.take_output_failure());

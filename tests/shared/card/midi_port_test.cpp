@@ -7,49 +7,13 @@
 #include <thread>
 #include <vector>
 
+#include "recording_device.h"
+
 namespace shared::card {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-// Records every unit written; can be told to fail writes.
-class RecordingDevice : public platform::midi::MidiDevice {
-public:
-    RecordingDevice() : MidiDevice(platform::midi::MidiBackend::none, "test") {}
-    bool write(const std::uint8_t* bytes, std::size_t count) override {
-        if (fail_writes) {
-            set_failure("stuck");
-            return false;
-        }
-        units.emplace_back(bytes, bytes + count);
-        return true;
-    }
-    bool start_input(platform::midi::InputSink& s) override {
-        ++starts;
-        sink = &s;
-        clear_failure();
-        return start_ok;
-    }
-    void stop_input() override {
-        ++stops;
-        sink = nullptr;
-    }
-    bool has_input() const override { return true; }
-    std::string describe() const override { return "test device"; }
-
-    Bytes wire() const {
-        Bytes all;
-        for (const auto& u : units) all.insert(all.end(), u.begin(), u.end());
-        return all;
-    }
-
-    std::vector<Bytes> units;
-    platform::midi::InputSink* sink = nullptr;
-    bool fail_writes = false;
-    bool start_ok = true;
-    int starts = 0;
-    int stops = 0;
-};
+using testing::Bytes;
+using testing::RecordingDevice;
 
 struct PortFixture : ::testing::Test {
     RecordingDevice* device = new RecordingDevice;
@@ -255,9 +219,17 @@ TEST_F(PortFixture, AFloodFasterThanTheConsumerNeverCorruptsTheRing) {
     std::thread producer([&] {
         while (!consuming.load()) std::this_thread::yield();
         // bursts of four rings' worth, with pauses the consumer can catch up in
-        for (int i = 0; i < 200000; ++i) {
+        int i = 0;
+        for (; i < 200000; ++i) {
             port.on_midi_byte(static_cast<std::uint8_t>(i % 127));
             if (i % 1000 == 999) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        // Then a trickle the consumer always keeps up with, once it has
+        // restarted the ring, so even a slow machine reads entries.
+        while (port.overflowed()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (const int end = i + 50; i < end; ++i) {
+            port.on_midi_byte(static_cast<std::uint8_t>(i % 127));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         done.store(true);
     });

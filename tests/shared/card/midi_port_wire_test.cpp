@@ -3,9 +3,6 @@
 // arrives on the wire reaches the ring through the device's reader thread,
 // stamped, and survives a restart of the port.
 
-#include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -15,41 +12,13 @@
 #include <thread>
 #include <vector>
 
+#include "../../support/pty_pair.h"
 #include "shared/card/midi_port.h"
 
 namespace shared::card {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-struct Pty {
-    int master = -1;
-    std::string slave;
-    Pty() {
-        master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
-        slave = ptsname(master);
-        termios t{};
-        tcgetattr(master, &t);
-        cfmakeraw(&t);
-        tcsetattr(master, TCSANOW, &t);
-    }
-    ~Pty() {
-        if (master >= 0) close(master);
-    }
-    Bytes read_bytes(std::size_t want) {
-        Bytes got;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (got.size() < want && std::chrono::steady_clock::now() < until) {
-            pollfd p{master, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0) continue;
-            std::uint8_t buf[256];
-            const ssize_t n = read(master, buf, sizeof buf);
-            if (n > 0) got.insert(got.end(), buf, buf + n);
-        }
-        return got;
-    }
-};
 
 // Polls the ring until `want` entries came or two seconds passed.
 std::vector<RingEntry> take(MidiPort& port, std::size_t want) {
@@ -64,10 +33,11 @@ std::vector<RingEntry> take(MidiPort& port, std::size_t want) {
 }
 
 TEST(MidiPortWire, RunningStatusOnTheWireAndStampedInputThroughARestart) {
-    Pty pty;
-    if (pty.slave.empty()) GTEST_SKIP() << "no pseudo-terminals here";
+    kolm_test::PtyPair pty;
+    if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminals here";
+    pty.make_raw();
     std::string error;
-    auto device = platform::midi::open_midi_device("raw:" + pty.slave, error);
+    auto device = platform::midi::open_midi_device("raw:" + pty.path(), error);
     ASSERT_NE(device, nullptr) << error;
     MidiPort port(std::move(device));
     std::atomic<std::int32_t> beat{5};
@@ -81,7 +51,7 @@ TEST(MidiPortWire, RunningStatusOnTheWireAndStampedInputThroughARestart) {
     EXPECT_EQ(pty.read_bytes(10), (Bytes{0x90, 60, 100, 60, 0, 0xC1, 7, 0x90, 62, 90}));
 
     const Bytes in = {0x90, 0xFE, 64, 0xFE, 127};
-    ASSERT_EQ(write(pty.master, in.data(), in.size()), static_cast<ssize_t>(in.size()));
+    ASSERT_EQ(write(pty.fd(), in.data(), in.size()), static_cast<ssize_t>(in.size()));
     auto got = take(port, 3);
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].byte, 0x90);
@@ -94,7 +64,7 @@ TEST(MidiPortWire, RunningStatusOnTheWireAndStampedInputThroughARestart) {
     beat = 6;
     ASSERT_TRUE(port.port_start());  // the same device, its connection kept
     const std::uint8_t more = 0x42;
-    ASSERT_EQ(write(pty.master, &more, 1), 1);
+    ASSERT_EQ(write(pty.fd(), &more, 1), 1);
     got = take(port, 1);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].byte, 0x42);
