@@ -66,6 +66,9 @@ public:
     // what it left sounding is released first. Waits until the engine has taken
     // it. Nothing outside a pass.
     void update_entry(int slot, bool silence) { post_entry(slot, silence, -1); }
+    // The same, with the entry's muted bit set (1) or cleared (0), the slot's
+    // own left alone: a solo mutes entries whose slots are not; -1 keeps it.
+    void post_entry(int slot, bool silence, int muted);
     // Mute or unmute a track: the slot, and during a pass its entry (silenced).
     void set_track_muted(int slot, bool muted);
 
@@ -111,7 +114,6 @@ private:
         if (clock_.wait_for(over)) return done();
         return requests.await(done);
     }
-    void post_entry(int slot, bool silence, int muted);
     void send_initial(const song::TrackHeader& h);
     void chase_port(int port, int channel, int beat);
 

@@ -3,24 +3,9 @@
 namespace seq::ui {
 
 void EngineServices::set_entry_flags(int slot, std::uint8_t track_flags, bool silence) {
-    engine::Requests& rq = rt_.requests;
-    if (!song::is_track_slot(slot) || !rt_.pass_running()) return;
-    auto block_free = [&rq] { return !rq.entry_pending.load(std::memory_order_acquire); };
-    if (!rq.await(block_free)) return;  // the pass ended meanwhile
-    const song::TrackHeader& h = song_.slots[static_cast<std::size_t>(slot)];
-    engine::EntryUpdate& u = rq.entry;
-    u.slot = static_cast<std::uint8_t>(slot);
-    u.port = h.port;
-    u.track_flags = track_flags;
-    u.muted = (track_flags & song::TF_MUTED) ? 1 : 0;  // a solo mutes entries whose slots are not
-    u.delay = h.delay;
-    u.velocity_transpose = h.velocity_transpose;
-    u.key_transpose = h.key_transpose;
-    u.filters = h.filters;
-    u.silence = silence;
-    rq.entry_pending.store(true, std::memory_order_release);
-    // The wait ends when the engine has taken it, or when the pass has ended.
-    if (!rq.await(block_free)) rq.entry_pending.store(false, std::memory_order_release);
+    // The callers pass the slot's flags with the mute bit the entry must take.
+    if (!song::is_track_slot(slot)) return;
+    rt_.post_entry(slot, silence, (track_flags & song::TF_MUTED) ? 1 : 0);
 }
 
 void EngineServices::settings_changed() {
