@@ -1,5 +1,7 @@
 #include "platform/files/whole_file.h"
 
+#include "platform/files/disk_error.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -88,9 +90,7 @@ int create_temporary(const std::string& target, std::string& name, Fd& fd) {
   return EEXIST;
 }
 
-}  // namespace
-
-int read_file(const std::string& path, std::vector<std::uint8_t>& out, std::size_t limit) {
+int read_whole(const std::string& path, std::vector<std::uint8_t>& out, std::size_t limit) {
   out.clear();
   Fd fd;
   fd.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -121,7 +121,7 @@ int read_file(const std::string& path, std::vector<std::uint8_t>& out, std::size
   return 0;
 }
 
-int write_file_atomic(const std::string& path, std::span<const std::uint8_t> bytes) {
+int write_replacing(const std::string& path, std::span<const std::uint8_t> bytes) {
   if (path.empty()) return ENOENT;
   std::string target;
   if (int e = resolve_links(path, target)) return e;
@@ -154,6 +154,16 @@ int write_file_atomic(const std::string& path, std::span<const std::uint8_t> byt
   dir.fd = ::open(directory_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir.fd >= 0) ::fsync(dir.fd);
   return 0;
+}
+
+}  // namespace
+
+int read_file(const std::string& path, std::vector<std::uint8_t>& out, std::size_t limit) {
+  return disk_error_from(read_whole(path, out, limit));
+}
+
+int write_file_atomic(const std::string& path, std::span<const std::uint8_t> bytes) {
+  return disk_error_from(write_replacing(path, bytes));
 }
 
 }  // namespace platform::files

@@ -1,5 +1,7 @@
 #include "platform/files/whole_file.h"
 
+#include "platform/files/disk_error.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -106,6 +108,31 @@ TEST_F(WholeFile, ReadRefusesDirectoriesMissingFilesAndOversizedFiles) {
   EXPECT_TRUE(v.empty());
   EXPECT_EQ(read_file(dir + "/big", v, 100), 0);
   EXPECT_EQ(v.size(), 100u);
+}
+
+// The disk-error flag is the device's: a missing file or a directory in the
+// way is the caller's error and leaves it down; a failing medium raises it.
+TEST_F(WholeFile, OnlyDeviceFailuresRaiseTheDiskErrorFlag) {
+  using namespace platform::files;
+  disk_error_clear();
+  std::vector<std::uint8_t> v;
+  EXPECT_EQ(read_file(dir + "/none", v), ENOENT);
+  EXPECT_EQ(read_file(dir, v), EISDIR);
+  EXPECT_EQ(write_file_atomic(dir + "/missing/x.kol", bytes("x")), ENOENT);
+  EXPECT_FALSE(disk_error_test());
+
+  struct Case {
+    int error;
+    bool raises;
+  };
+  for (Case c : {Case{EIO, true}, Case{EROFS, true}, Case{ENXIO, true}, Case{ENOMEDIUM, true},
+                 Case{ENOENT, false}, Case{EACCES, false}, Case{ENOSPC, false}, Case{0, false}}) {
+    disk_error_clear();
+    EXPECT_EQ(disk_error_from(c.error), c.error);
+    EXPECT_EQ(disk_error_test(), c.raises) << c.error;
+    EXPECT_EQ(disk_error_code(), c.raises ? c.error : 0) << c.error;
+  }
+  disk_error_clear();
 }
 
 }  // namespace
