@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/audio/audio_system.h"
+#include "platform/audio/opl_renderer.h"
 #include "../platform/audio/audio_analysis.h"
 #include "../support/wav_file.h"
 #include "pty_peer.h"
@@ -225,16 +226,18 @@ TEST_F(FmWav, FmMetronomeClicksOnEveryBeat) {
     const auto x = finish();
 
     const double beat_ms = 192 * tick_ms(120);
-    const std::size_t first = onset(x, 0, 300);
+    // A click's onset and the quiet after it, at the card's full output level.
+    const double level = 300 * platform::audio::FM_OUTPUT_GAIN;
+    const std::size_t first = onset(x, 0, level);
     ASSERT_LT(first, x.size()) << "no click heard";
     EXPECT_NEAR(first / RATE * 1000, ms_since_start(pass.play), 60.0);
     for (int beat = 1; beat < 4; ++beat) {
         const std::size_t expected = first + frame_of_ms(beat * beat_ms);
-        const std::size_t click = onset(x, expected - frame_of_ms(100), 300);
+        const std::size_t click = onset(x, expected - frame_of_ms(100), level);
         EXPECT_NEAR((static_cast<double>(click) - static_cast<double>(expected)) / RATE * 1000, 0.0, 25.0)
             << "click of beat " << beat;
         // Between clicks the metronome is quiet again.
-        EXPECT_LT(rms(x, expected - frame_of_ms(60), 20), 300) << "before beat " << beat;
+        EXPECT_LT(rms(x, expected - frame_of_ms(60), 20), level) << "before beat " << beat;
     }
 }
 

@@ -1,7 +1,5 @@
 #include "platform/audio/opl_core.h"
 
-#include <vector>
-
 extern "C" {
 #include <adplug/fmopl.h>
 #include <adplug/nukedopl.h>
@@ -17,10 +15,11 @@ public:
     void write(std::uint8_t reg, std::uint8_t value) override { OPL3_WriteReg(chip_.get(), reg, value); }
 
     void generate(std::int16_t* out, std::size_t frames) override {
-        for (std::size_t i = 0; i < frames; ++i) OPL3_GenerateResampled(chip_.get(), out + 2 * i);
+        OPL3_GenerateStream(chip_.get(), out, static_cast<Bit32u>(frames));
     }
 
     void reset() override { OPL3_Reset(chip_.get(), rate_); }
+    float level() const override { return 1.0f; }
 
 private:
     Bit32u rate_;
@@ -29,7 +28,7 @@ private:
 
 class FastCore final : public OplCore {
 public:
-    explicit FastCore(int rate) : rate_(rate), mono_(4096) { reset(); }
+    explicit FastCore(int rate) : rate_(rate) { reset(); }
     ~FastCore() override { if (opl_) OPLDestroy(opl_); }
 
     void write(std::uint8_t reg, std::uint8_t value) override {
@@ -37,22 +36,27 @@ public:
         OPLWrite(opl_, 1, value);
     }
 
-    // The YM3812 core is mono: each sample goes to both sides.
+    // The YM3812 core is mono: it renders into the upper half of out, and each
+    // sample then goes to both sides. Going upwards, frame i's pair overwrites
+    // only mono samples at or below i, which have been read already.
     void generate(std::int16_t* out, std::size_t frames) override {
-        if (mono_.size() < frames) mono_.resize(frames);  // grows once, to the largest period
-        YM3812UpdateOne(opl_, mono_.data(), static_cast<int>(frames));
-        for (std::size_t i = 0; i < frames; ++i) out[2 * i] = out[2 * i + 1] = mono_[i];
+        std::int16_t* mono = out + frames;
+        YM3812UpdateOne(opl_, mono, static_cast<int>(frames));
+        for (std::size_t i = 0; i < frames; ++i) {
+            const std::int16_t s = mono[i];
+            out[2 * i] = out[2 * i + 1] = s;
+        }
     }
 
     void reset() override {
         if (opl_) OPLDestroy(opl_);
         opl_ = OPLCreate(OPL_TYPE_YM3812, 3579545, rate_);
     }
+    float level() const override { return 0.5f; }
 
 private:
     int rate_;
     FM_OPL* opl_ = nullptr;
-    std::vector<INT16> mono_;
 };
 
 }  // namespace

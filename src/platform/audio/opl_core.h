@@ -27,6 +27,9 @@ public:
     // frames stereo frames (2 * frames samples, left first) into out.
     virtual void generate(std::int16_t* out, std::size_t frames) = 0;
     virtual void reset() = 0;
+    // What brings this core to the common level, where one voice at full
+    // level swings over 1/8 of full scale (Nuked's own; the fast core is 6 dB louder).
+    virtual float level() const = 0;
 };
 
 std::unique_ptr<OplCore> make_opl_core(OplCoreKind kind, int sample_rate);

@@ -1,6 +1,7 @@
 #include "platform/audio/opl_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/clock/time_base.h"
@@ -8,11 +9,9 @@
 namespace platform::audio {
 namespace {
 
-constexpr double SPEAKER_AMPLITUDE = 6000.0;  // well under full scale, like the real thing beside the music
+constexpr float SPEAKER_AMPLITUDE = 6000.0f;  // well under full scale, like the real thing beside the music
 
-std::int16_t saturate(double v) {
-    return static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0));
-}
+std::int16_t to_sample(float v) { return static_cast<std::int16_t>(output_limit(v)); }
 
 }  // namespace
 
@@ -26,8 +25,13 @@ void OutputControls::speaker_change(std::uint32_t divisor) {
 }
 
 double OutputControls::level_gain(int level) {
-    if (level <= 0) return 0.0;
-    return std::pow(10.0, -3.0 * (7 - std::min(level, 7)) / 20.0);
+    // Worked out once: the renderer asks for it every block.
+    static const std::array<double, 8> gains = [] {
+        std::array<double, 8> g{};
+        for (int l = 1; l < 8; ++l) g[static_cast<std::size_t>(l)] = std::pow(10.0, -3.0 * (7 - l) / 20.0);
+        return g;
+    }();
+    return gains[static_cast<std::size_t>(std::clamp(level, 0, 7))];
 }
 
 OplRenderer::OplRenderer(OplCoreKind kind, int sample_rate, WriteSource& source, OutputControls& controls)
@@ -67,29 +71,42 @@ void OplRenderer::render(std::int16_t* out, std::size_t n) {
 }
 
 void OplRenderer::mix(std::int16_t* out, std::size_t n) {
-    const double gain = OutputControls::level_gain(controls_.master_level()) *
-                        OutputControls::level_gain(controls_.fm_level());
+    const auto gain = static_cast<float>(FM_OUTPUT_GAIN * core_->level() *
+                                         OutputControls::level_gain(controls_.master_level()) *
+                                         OutputControls::level_gain(controls_.fm_level()));
     const std::uint64_t first = frames_ - n;
     // No change waiting: the speaker is as it was last set (also after a
     // queue that overflowed).
     if (!controls_.speaker_front()) speaker_divisor_ = controls_.speaker_divisor();
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t i = 0;
+    while (i < n) {
         // Changes take effect at their sample; a late one at the block's start.
+        // The stretch up to the next change sounds with one speaker setting.
+        std::size_t until = n;
         while (const OutputControls::SpeakerChange* c = controls_.speaker_front()) {
-            if (frame_of_time(c->time_us) > first + i) break;
+            const std::uint64_t f = frame_of_time(c->time_us);
+            if (f > first + i) {
+                until = static_cast<std::size_t>(std::min<std::uint64_t>(f - first, n));
+                break;
+            }
             speaker_divisor_ = c->divisor;
             controls_.speaker_pop();
         }
         const double hz = speaker_divisor_ ? PIT_HZ / speaker_divisor_ : 0.0;
-        double s = 0.0;
         // A tone above half the sample rate is out of hearing anyway; it would only alias.
         if (hz > 0.0 && hz < rate_ / 2.0) {
-            s = speaker_phase_ < 0.5 ? SPEAKER_AMPLITUDE : -SPEAKER_AMPLITUDE;
-            speaker_phase_ += hz / rate_;
-            if (speaker_phase_ >= 1.0) speaker_phase_ -= 1.0;
+            const double step = hz / rate_;
+            for (; i < until; ++i) {
+                const float s = speaker_phase_ < 0.5 ? SPEAKER_AMPLITUDE : -SPEAKER_AMPLITUDE;
+                speaker_phase_ += step;
+                if (speaker_phase_ >= 1.0) speaker_phase_ -= 1.0;
+                out[2 * i] = to_sample(out[2 * i] * gain + s);
+                out[2 * i + 1] = to_sample(out[2 * i + 1] * gain + s);
+            }
+        } else {
+            for (std::size_t j = 2 * i; j < 2 * until; ++j) out[j] = to_sample(out[j] * gain);
+            i = until;
         }
-        out[2 * i] = saturate(out[2 * i] * gain + s);
-        out[2 * i + 1] = saturate(out[2 * i + 1] * gain + s);
     }
 }
 

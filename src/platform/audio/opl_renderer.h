@@ -9,8 +9,16 @@
 // Then the mixer's gains scale the FM and the PC speaker's square wave is
 // added, switched on and off at the samples its stamped changes fall on.
 //
+// Output level: brought to a common level (OplCore::level), one voice at full
+// level swings over 1/8 of full scale, so FM_OUTPUT_GAIN (+18 dB) takes it up
+// to full scale with both mixer volumes at 7; at the default 5 and 5 a song
+// peaks around -6 dBFS.
+// Louder sums (several voices at full level, the speaker on top) are bent
+// softly into full scale by output_limit, never wrapped.
+//
 // Single-threaded: the audio thread or an offline renderer owns it.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -20,6 +28,19 @@
 #include "platform/audio/write_queue.h"
 
 namespace platform::audio {
+
+inline constexpr float FM_OUTPUT_GAIN = 8.0f;  // +18 dB, see above
+
+// Linear up to the knee (3/4 of full scale, -2.5 dBFS), then a curve that
+// leaves it with the same slope and approaches full scale without reaching
+// past it: u / (1 + u), cheap enough for every sample of a loud block.
+inline float output_limit(float x) {
+    constexpr float FULL = 32767.0f, KNEE = 0.75f * FULL, ROOM = FULL - KNEE;
+    const float a = std::fabs(x);
+    if (a <= KNEE) return x;
+    const float u = (a - KNEE) / ROOM;
+    return std::copysign(KNEE + ROOM * (u / (1.0f + u)), x);
+}
 
 // Where a renderer takes its writes from, oldest first.
 class WriteSource {

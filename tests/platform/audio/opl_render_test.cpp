@@ -31,12 +31,33 @@ protected:
     void TearDown() override { platform::clock::set_time_source(nullptr); }
 };
 
-// A sustained sine on voice 0 at about 440 Hz (F-number 580, block 4).
-void sine_on(OplChip& chip) {
-    const std::pair<int, int> regs[] = {{0x01, 0x20}, {0x20, 0x21}, {0x23, 0x21}, {0x40, 0x3F}, {0x43, 0x00},
-                                        {0x60, 0xF0}, {0x63, 0xF0}, {0x80, 0x00}, {0x83, 0x05}, {0xC0, 0x00},
-                                        {0xA0, 0x44}, {0xB0, 0x32}};
+void write_all(OplChip& chip, std::initializer_list<std::pair<int, int>> regs) {
     for (auto [r, v] : regs) chip.write(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(v));
+}
+
+// A sustained sine on voice 0 at about 440 Hz (F-number 580, block 4); the
+// carrier's attenuation in 0.75 dB steps (0 is full level).
+void sine_on(OplChip& chip, int carrier_attenuation = 0) {
+    write_all(chip, {{0x01, 0x20}, {0x20, 0x21}, {0x23, 0x21}, {0x40, 0x3F}, {0x43, carrier_attenuation},
+                     {0x60, 0xF0}, {0x63, 0xF0}, {0x80, 0x00}, {0x83, 0x05}, {0xC0, 0x00},
+                     {0xA0, 0x44}, {0xB0, 0x32}});
+}
+
+// All nine voices at full level, both operators sounding (additive), each at its own pitch.
+void nine_voices_at_full_level(OplChip& chip) {
+    write_all(chip, {{0x01, 0x20}});
+    const int slot[9] = {0, 1, 2, 8, 9, 10, 16, 17, 18};  // the modulator; its carrier is 3 above
+    for (int ch = 0; ch < 9; ++ch) {
+        const int m = slot[ch], c = m + 3;
+        write_all(chip, {{0x20 + m, 0x21}, {0x20 + c, 0x21}, {0x40 + m, 0x00}, {0x40 + c, 0x00},
+                         {0x60 + m, 0xF0}, {0x60 + c, 0xF0}, {0x80 + m, 0x00}, {0x80 + c, 0x00},
+                         {0xC0 + ch, 0x01}, {0xA0 + ch, 0x44 + 23 * ch}, {0xB0 + ch, 0x31}});
+    }
+}
+
+void set_mixer(OutputControls& controls, int master, int fm) {
+    controls.write_mixer(0x02, static_cast<std::uint8_t>(master * 34 + 17));
+    controls.write_mixer(0x06, static_cast<std::uint8_t>(fm * 2 + 17));
 }
 
 TEST(WriteQueue, FirstInFirstOutAndFull) {
@@ -76,21 +97,62 @@ TEST_P(Render, LateWriteTakesEffectAtTheBlockStart) {
     EXPECT_LE(onset(next, 0, 50), 48u);
 }
 
+// The sine 12 dB below full level: one voice at full level would reach full
+// scale at mixer 7 and 7, where the soft limit already bends it.
 TEST_P(Render, MixerLevelsScaleTheFm) {
     auto level = [&](int master, int fm) {
         manual_us = 0;
         OfflineRenderer r(GetParam(), RATE);
-        r.controls().write_mixer(0x02, static_cast<std::uint8_t>(master * 34 + 17));
-        r.controls().write_mixer(0x06, static_cast<std::uint8_t>(fm * 2 + 17));
-        sine_on(r.chip());
+        set_mixer(r.controls(), master, fm);
+        sine_on(r.chip(), 16);
         return rms(left(r.render(9600), 4800, 9600));
     };
     double full = level(7, 7);
-    EXPECT_GT(full, 1000);
+    EXPECT_NEAR(full, 32767 / 4 / std::sqrt(2.0), 600) << "a quarter of full scale";
     EXPECT_NEAR(level(5, 7) / full, 0.5, 0.03) << "3 dB a step";
     EXPECT_NEAR(level(5, 5) / full, 0.25, 0.02);
     EXPECT_EQ(level(0, 7), 0);
     EXPECT_EQ(level(7, 0), 0);
+}
+
+// Nine voices at full level with both mixer volumes at 7, and the speaker on
+// top: far beyond full scale before the output limit. Against the same voices
+// rendered quietly (mixer 1 and 1, no speaker, nothing limited), every loud
+// sample keeps its sign and stays near full scale: nothing wraps round.
+TEST_P(Render, FullLoadSaturatesWithoutWrapping) {
+    auto render = [&](int mixer, bool speaker) {
+        manual_us = 0;
+        OfflineRenderer r(GetParam(), RATE);
+        set_mixer(r.controls(), mixer, mixer);
+        if (speaker) r.controls().speaker_on(1193);
+        nine_voices_at_full_level(r.chip());
+        return r.render(RATE / 4);
+    };
+    const std::vector<std::int16_t> quiet = render(1, false), loud = render(7, true);
+    // Mixer 1 and 1 is 36 dB below 7 and 7: 2000 here is beyond 120000 there.
+    std::size_t checked = 0;
+    for (std::size_t i = 0; i < quiet.size(); ++i) {
+        if (std::abs(quiet[i]) < 2000) continue;
+        ++checked;
+        ASSERT_GT(quiet[i] > 0 ? loud[i] : -loud[i], 30000) << "sample " << i << ", quiet " << quiet[i];
+    }
+    EXPECT_GT(checked, quiet.size() / 10) << "the voices drive the output far beyond full scale";
+}
+
+TEST(OutputLimit, LinearBelowTheKneeThenBoundedAndRising) {
+    for (float x : {0.0f, 1.0f, -1.0f, 12345.0f, -24575.0f}) EXPECT_EQ(output_limit(x), x) << x;
+    for (float x : {24576.0f, 30000.0f, 32767.0f, 40000.0f, 300000.0f, 1e9f}) {
+        EXPECT_LE(output_limit(x), 32767.0f) << x;
+        EXPECT_EQ(output_limit(-x), -output_limit(x)) << x;
+    }
+    EXPECT_GT(output_limit(300000.0f), 32400.0f) << "a full chip sits near full scale";
+    float previous = output_limit(23950.0f);
+    for (float x = 24000.0f; x < 100000.0f; x += 50.0f) {
+        const float y = output_limit(x);
+        ASSERT_GE(y, previous) << x;
+        ASSERT_LE(y - previous, 50.0f) << "no step at " << x;
+        previous = y;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cores, Render, ::testing::Values(OplCoreKind::nuked, OplCoreKind::fast),

@@ -23,8 +23,9 @@ std::uint64_t manual_us = 0;
 std::uint64_t manual_clock() { return manual_us; }
 
 // The emulated chip is never quite silent: released voices and the idle rhythm
-// section leave a few units of envelope floor (below -70 dB of full scale).
-constexpr double SILENCE_RMS = 12;
+// section leave a few units of envelope floor (more than 45 dB below a voice
+// at full level), which the output gain lifts with everything else.
+constexpr double SILENCE_RMS = 12 * FM_OUTPUT_GAIN;
 
 double note_hz(int note) { return fm_fnumber(note) * 49716.0 / (1 << (20 - fm_block(note))); }
 
@@ -65,7 +66,7 @@ TEST_P(FmSound, ScaleOnTheFirstFmChannelHasItsPitches) {
         auto x = left(out, frame_at_ms(i * 500.0 + 100), frame_at_ms(i * 500.0 + 350));
         double hz = pitch_hz(x);
         EXPECT_NEAR(hz, note_hz(scale[i]), note_hz(scale[i]) * 0.015) << "note " << scale[i];
-        EXPECT_GT(rms(x), 300) << "note " << scale[i];
+        EXPECT_GT(rms(x), 300 * FM_OUTPUT_GAIN) << "note " << scale[i];
     }
     EXPECT_LT(rms(left(out, frame_at_ms(11 * 500.0 + 1500), out.size() / 2)), SILENCE_RMS) << "silence after the last note-off";
 }
@@ -92,7 +93,7 @@ TEST_P(FmSound, RhythmSectionOnChannelTen) {
     at(3000);
     EXPECT_LT(rms(left(out, 0, frame_at_ms(100))), SILENCE_RMS) << "silent before the first drum";
     for (int i = 0; i < 5; ++i)
-        EXPECT_GT(rms(left(out, frame_at_ms(100 + i * 400.0), frame_at_ms(100 + i * 400.0 + 150))), 100)
+        EXPECT_GT(rms(left(out, frame_at_ms(100 + i * 400.0), frame_at_ms(100 + i * 400.0 + 150))), 100 * FM_OUTPUT_GAIN)
             << "drum key " << drums[i];
 }
 
