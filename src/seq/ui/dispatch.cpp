@@ -25,18 +25,15 @@ void Dispatcher::dispatch_key(KeyCode key, int pass_mode) {
     ui.note_echo = false;
     global_key(key);
 
-    if (ui.current_view != ui.drawn.view) {
-        ui.redraw = REDRAW_ALL;
-        ui.recompute_origin = true;
-    }
+    note_view_switch();
     if (c_.current_track() != ui.drawn.track) ui.forget_note_cell = true;
-    if (ui.redraw == REDRAW_ALL) {
-        c_.menus.forget_hot(COMMAND_MENU_LINE);
-        c_.menus.forget_hot(MESSAGE_LINE);
-    }
     if (ui.redraw == REDRAW_NONE && key >= 0) {
         view_key(key);
         if (ui.current_view == VIEW_GLOBAL || ui.current_view == VIEW_VAR) track_flag_key(key);
+        // Mended: a view's own key may switch views too (the Full view's
+        // arrows); the whole redraw is asked now, or the next key, already
+        // waiting in a macro or a script, would be spent on asking it.
+        if (ui.current_view != ui.drawn.view) note_view_switch();
     }
 
     if (ui.solo_track >= 0 && !c_.song.slots[static_cast<std::size_t>(ui.solo_track)].holds_data())
@@ -50,6 +47,18 @@ void Dispatcher::dispatch_key(KeyCode key, int pass_mode) {
         if (ui.recompute_length) recompute_song_length();
     }
     c_.song.state.current_track = std::clamp(c_.song.state.current_track, 0, song::TRACK_COUNT - 1);
+}
+
+void Dispatcher::note_view_switch() {
+    UiState& ui = c_.ui;
+    if (ui.current_view != ui.drawn.view) {
+        ui.redraw = REDRAW_ALL;
+        ui.recompute_origin = true;
+    }
+    if (ui.redraw == REDRAW_ALL) {
+        c_.menus.forget_hot(COMMAND_MENU_LINE);
+        c_.menus.forget_hot(MESSAGE_LINE);
+    }
 }
 
 void Dispatcher::view_key(KeyCode key) {

@@ -34,6 +34,8 @@ public:
 private:
     bool idle() const { return pass_mode_ == song::PASS_IDLE; }
     void view_key(shared::screen::KeyCode key);
+    // A view other than the one drawn: ask the whole redraw, forget the menus' marks.
+    void note_view_switch();
     void global_view_key(shared::screen::KeyCode key);
     void full_view_key(shared::screen::KeyCode key);
 

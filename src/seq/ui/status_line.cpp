@@ -113,11 +113,12 @@ void StatusLine::show_time(int mode, int time_kind, int unit, std::int32_t song_
         screen_.put_char(arrow);
         screen_.put_char(' ');
         if (b < 0) {
-            // Quirk: below zero the group is counted from b + 1 - g and the beat
-            // in the group as g + (b mod g) - 1, as the count-in display always did.
-            screen_.put_number((b + 1 - g) / g, 3, true);
+            // Below zero both parts are counted from b + 1 - g, so a count-in of
+            // one group reads -001:00, -001:01 ... up to 0000:00 (division truncates).
+            const std::int32_t shifted = b + 1 - g;
+            screen_.put_number(shifted / g, 3, true);
             screen_.put_char(':');
-            screen_.put_number(g + (b % g) - 1, 2, false);
+            screen_.put_number(g + (shifted % g) - 1, 2, false);
         } else {
             screen_.put_number(b / g, 4, false);
             screen_.put_char(':');

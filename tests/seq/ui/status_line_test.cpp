@@ -63,7 +63,6 @@ TEST_F(Status, TimeDisplayModes) {
         {TIME_BEATS, 1, 1, 100, {9, 5}, {}, "beat-01 " + B + " 0100:000"},
         {TIME_BEATS, 2, 1, 100, {9, 5}, {}, "beat-01 " + L + " 0090:186"},
         {TIME_MEASURES, 0, 1, 100, {9, 0}, {120, 0, 4}, "m-04 " + R + " 0002:01:000"},
-        {TIME_MEASURES, 0, 1, 100, {-1, 0}, {120, 0, 4}, "m-04 " + R + " -001:02:000"},
         {TIME_ZOOM, 0, 1, 100, {17, 3}, {120, 0, 8}, "z-08 " + R + " 0002:01:003"},
         {TIME_MEASURES, 0, 1, 100, {5, 0}, {120, 0, 0}, "m-01 " + R + " 0005:00:000"},
         {TIME_CLOCK, 0, 1, 100, {120, 0}, {120, 0, 4}, "time " + R + " 00h01m00s00"},
@@ -81,6 +80,27 @@ TEST_F(Status, TimeDisplayModes) {
     EXPECT_EQ(attr(30, STATUS_ROW), 0x50) << "~A_TIME (0x2F) with the blink bit cleared";
     status.blink_time(false);
     EXPECT_EQ(attr(30, STATUS_ROW), config.A_TIME());
+}
+
+// A count-in runs through each group from beat 00 to its last beat, and the
+// group number changes where the beat number wraps, as above zero.
+TEST_F(Status, TimeDisplayCountsOnSmoothlyBelowZero) {
+    const std::string R(1, '\x1A');
+    struct Case {
+        int mode, group;
+        std::int32_t beat;
+        std::string shown;
+    } cases[] = {
+        {TIME_MEASURES, 4, -8, "m-04 " + R + " -002:00:000"}, {TIME_MEASURES, 4, -5, "m-04 " + R + " -002:03:000"},
+        {TIME_MEASURES, 4, -4, "m-04 " + R + " -001:00:000"}, {TIME_MEASURES, 4, -3, "m-04 " + R + " -001:01:000"},
+        {TIME_MEASURES, 4, -1, "m-04 " + R + " -001:03:000"}, {TIME_MEASURES, 4, 0, "m-04 " + R + " 0000:00:000"},
+        {TIME_ZOOM, 3, -1, "z-03 " + R + " -001:02:000"},     {TIME_ZOOM, 3, -4, "z-03 " + R + " -002:02:000"},
+        {TIME_ZOOM, 1, -1, "z-01 " + R + " -001:00:000"},     {TIME_ZOOM, 1, -7, "z-01 " + R + " -007:00:000"},
+    };
+    for (const Case& c : cases) {
+        status.show_time(c.mode, 0, 1, 100, {c.beat, 0}, {120, 0, c.group});
+        EXPECT_EQ(time_field(), c.shown) << "group " << c.group << " beat " << c.beat;
+    }
 }
 
 TEST_F(Status, TempoSignatureAndSwitches) {

@@ -244,6 +244,21 @@ TEST_F(DisplayPass, FullViewRenamesAndResetsTheColumn) {
     EXPECT_EQ(ui.current_view, VIEW_VAR);
 }
 
+// The Full view's arrows switch to the Var view from the view's own keys: the
+// whole redraw is asked at once, so a key typed right after it (a macro, a
+// script) still reaches the Var view.
+TEST_F(DisplayPass, FullViewArrowSwitchLosesNoFollowingKey) {
+    ui.current_view = VIEW_FULL;
+    pass();
+    key(key::RIGHT);
+    EXPECT_EQ(ui.current_view, VIEW_VAR);
+    EXPECT_EQ(ui.redraw, REDRAW_ALL);
+    pass();
+    EXPECT_EQ(trimmed(VIEW_FIRST_ROW, 31).substr(0, 8), "vol bal ");
+    key(key::DOWN);
+    EXPECT_EQ(song.state.current_track, 1) << "the key after the switch moved the cursor";
+}
+
 TEST_F(DisplayPass, ViewSwitchRedrawsWholeAndMarksTheViewMenu) {
     pass();
     key('V');
