@@ -1,15 +1,12 @@
-// Engine step cost: one tick of a pass with 40 busy tracks.
-//
-// Each track plays a note every 12 ticks (16 a beat, note-on and note-off)
-// plus a controller sweep, over 64 beats looped endlessly, to a sink that only
-// sums what it receives; the sum is reported as a checksum so an optimisation
-// that changes what is sent shows.
+// Engine step cost: one tick of a pass over the busy song (busy_song.h), to a
+// sink that only sums what it receives; the sum is reported as a checksum so
+// an optimisation that changes what is sent shows.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
+#include "busy_song.h"
 #include "seq/engine/realtime.h"
-#include "seq/song/song.h"
 
 namespace {
 
@@ -54,29 +51,9 @@ public:
     void clear_pending() override {}
 };
 
-std::unique_ptr<song::Song> busy_song() {
-    auto s = std::make_unique<song::Song>();
-    s->pool.pool_create(song::DEFAULT_FREE_BYTES);
-    s->init_slots();
-    for (int t = 0; t < 40; ++t) {
-        s->create_track(64, t);
-        song::set_shown_channel(s->slots[t], t % 16 + 1);
-        for (int b = 0; b < 64; ++b)
-            for (int k = 0; k < 16; ++k) {
-                int tick = k * 12;
-                s->insert_event(b, tick, 0x90, 40 + k + t % 8, 90, t, nullptr, true);
-                s->insert_event(b, tick + 6, 0x80, 40 + k + t % 8, 0, t, nullptr, true);
-                if (k % 4 == 0) s->insert_event(b, tick + 3, 0xB0, 1, (b * 4 + k) & 127, t, nullptr, true);
-            }
-        s->slots[t].looping_beat = 0;
-        s->slots[t].loops = song::LOOPS_ENDLESS;
-    }
-    return s;
-}
-
 // A pass over the busy song: set up, then one step per tick from (0, 0).
 struct BusyPass {
-    std::unique_ptr<song::Song> song = busy_song();
+    std::unique_ptr<song::Song> song = kolm_bench::busy_song();
     SumOutput out;
     NoClock clock;
     NoInput input;

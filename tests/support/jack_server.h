@@ -9,6 +9,7 @@
 // runs): jackd servers of one user share one small shared-memory registry, and
 // several starting at once refuse each other's clients.
 //
+// The period is 256 frames at 48 kHz unless the constructor names another.
 // KOLM_TEST_JACK_VERBOSE=1 keeps jackd's own output on the terminal.
 //
 // Use from a test folder (link PkgConfig::JACK, e.g. through kolm_platform_midi):
@@ -40,6 +41,7 @@ namespace kolm_test {
 class JackServer {
 public:
     JackServer() = default;
+    explicit JackServer(unsigned period_frames) : period_(std::to_string(period_frames)) {}
     JackServer(const JackServer&) = delete;
     JackServer& operator=(const JackServer&) = delete;
     ~JackServer() { stop(); }
@@ -71,7 +73,7 @@ public:
                 freopen("/dev/null", "w", stderr);
             }
             setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-            execlp("jackd", "jackd", "-r", "-n", name_.c_str(), "-d", "dummy", "-r", "48000", "-p", "256",
+            execlp("jackd", "jackd", "-r", "-n", name_.c_str(), "-d", "dummy", "-r", "48000", "-p", period_.c_str(),
                    static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -198,6 +200,7 @@ private:
     pid_t pid_ = -1;
     int lock_fd_ = -1;
     std::string name_;
+    std::string period_ = "256";
     std::optional<std::string> saved_env_;
 };
 
