@@ -27,17 +27,20 @@ bool two_data_bytes(std::uint8_t status) {
     }
 }
 
-// Checks and completes the data bytes of an event cell: data bytes of
-// channel messages are 0..127, tempo cells carry 6..239.
-bool complete_event(EventCell& c) {
-    if ((c.status & 0xF0) == TEMPO_CHANGE) {
-        c.data1 = static_cast<std::uint8_t>(std::clamp<int>(c.data1, TEMPO_MIN, TEMPO_MAX));
-        c.data2 = NO_DATA;
+// Checks and completes the data bytes of an event: data bytes of channel
+// messages are 0..127, tempo cells carry 6..239, a message with one data
+// byte gets NO_DATA as its second. False for a data byte out of range. The
+// bytes are passed one by one, not as a cell: a cell assembled from byte
+// stores and then read whole stalls the decoding loops.
+bool complete_data(std::uint8_t status, std::uint8_t& data1, std::uint8_t& data2) {
+    if ((status & 0xF0) == TEMPO_CHANGE) {
+        data1 = static_cast<std::uint8_t>(std::clamp<int>(data1, TEMPO_MIN, TEMPO_MAX));
+        data2 = NO_DATA;
         return true;
     }
-    if (c.data1 & 0x80) return false;
-    if (two_data_bytes(c.status)) return !(c.data2 & 0x80);
-    c.data2 = NO_DATA;
+    if (data1 & 0x80) return false;
+    if (two_data_bytes(status)) return !(data2 & 0x80);
+    data2 = NO_DATA;
     return true;
 }
 
@@ -146,8 +149,11 @@ Decoded decode_packed(ByteReader& in, bool status_less_tempo, Sink& sink, bool s
                     n = p[0] | (p[1] << 8);
                     p += 2;
                 }
-                seen_beat = seen_beat || n > 0;
-                last_tick = 0;
+                // A run of no markers starts no beat: the tick order goes on.
+                if (n > 0) {
+                    seen_beat = true;
+                    last_tick = 0;
+                }
                 unsigned i = 0;
                 while (i < n && sink.put(make_beat_mark(0))) ++i;
                 if (i < n) break;
@@ -161,25 +167,26 @@ Decoded decode_packed(ByteReader& in, bool status_less_tempo, Sink& sink, bool s
             break;  // 197..255: no such cell
         }
         if (p == end) break;
-        EventCell c{b, 0, 0, 0};
+        std::uint8_t status, data1, data2 = 0;
         std::uint8_t s = *p++;
         if (s & 0x80) {
             if (p == end) break;
-            c.status = s;
-            c.data1 = *p++;
+            status = s;
+            data1 = *p++;
         } else if (running || status_less_tempo) {
             // From version 6 an event before any status byte is a tempo.
-            c.status = running ? running : TEMPO_CHANGE;
-            c.data1 = s;
+            status = running ? running : TEMPO_CHANGE;
+            data1 = s;
         } else {
             break;
         }
-        running = c.status;
-        if (two_data_bytes(c.status)) {
+        running = status;
+        if (two_data_bytes(status)) {
             if (p == end) break;
-            c.data2 = *p++;
+            data2 = *p++;
         }
-        if (!complete_event(c)) break;
+        if (!complete_data(status, data1, data2)) break;
+        const EventCell c = make_event(b, status, data1, data2);
         if (c.tick < last_tick && stop_when_unsorted) {
             result = Decoded::unsorted;
             break;
@@ -201,8 +208,9 @@ bool decode_raw(ByteReader& in, Taker& sink) {
     for (;;) {
         std::span<const std::uint8_t> b;
         if (!in.bytes(4, b)) return false;
-        EventCell c{b[0], b[1], b[2], b[3]};
-        switch (c.kind()) {
+        const std::uint8_t tick = b[0], status = b[1];
+        std::uint8_t data1 = b[2], data2 = b[3];
+        switch (tick) {
         case BEAT_MARK:
             seen_beat = true;
             if (!sink.put(make_beat_mark(0))) return false;
@@ -211,10 +219,10 @@ bool decode_raw(ByteReader& in, Taker& sink) {
         case START_MARK:
         case VOID_MARK: break;  // stray: dropped
         default:
-            if (!c.is_event() || !(c.status & 0x80) || !complete_event(c)) return false;
+            if (tick >= BEAT_MARK || !(status & 0x80) || !complete_data(status, data1, data2)) return false;
             if (!seen_beat && !sink.put(make_beat_mark(0))) return false;
             seen_beat = true;
-            if (!sink.put(c)) return false;
+            if (!sink.put(make_event(tick, status, data1, data2))) return false;
         }
     }
 }

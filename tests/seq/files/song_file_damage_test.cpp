@@ -194,6 +194,7 @@ TEST_F(Damage, StrayMarkersAndMissingStructureAreRepaired) {
     f.record(1, {0xC0, 0, 0x90, 61, 100, 0xC1});                           // no START
     f.record(2, {0xC2, 5, 0x90, 62, 100, 0xC1});                           // event before any beat
     f.record(3, {0xC2, 0xC0, 50, 0x90, 63, 9, 20, 0x80, 63, 0, 0xC1});     // ticks out of order
+    f.record(4, {0xC2, 0xC0, 96, 0xB0, 7, 1, 0xC4, 0, 0, 0, 0xB0, 7, 2, 0xC1});  // a run of no beats
     ASSERT_TRUE(load(f.bytes()).ok());
     EXPECT_EQ(events_of(*song, 0), (std::vector<Ev>{{0, 10, 0x90, 60, 100}, {0, 191, 0x80, 60, 127}}));
     EXPECT_EQ(events_of(*song, 1), (std::vector<Ev>{{0, 0, 0x90, 61, 100}, {0, 191, 0x80, 61, 127}}));
@@ -201,6 +202,8 @@ TEST_F(Damage, StrayMarkersAndMissingStructureAreRepaired) {
     // Sorted before the notes are paired: the note-off at tick 20 ends
     // nothing and is dropped, and the note is closed at the end of the beat.
     EXPECT_EQ(events_of(*song, 3), (std::vector<Ev>{{0, 50, 0x90, 63, 9}, {0, 191, 0x80, 63, 127}}));
+    // A run of no markers starts no beat: the events around it share one.
+    EXPECT_EQ(events_of(*song, 4), (std::vector<Ev>{{0, 0, 0xB0, 7, 2}, {0, 96, 0xB0, 7, 1}}));
 }
 
 TEST_F(Damage, EventWithoutStatusIsAnErrorBeforeVersionSixAndATempoFrom) {
