@@ -17,6 +17,7 @@ int main() {
         std::fprintf(stderr, "keyshow: %s\n", error.c_str());
         return 1;
     }
+    for (const std::string& w : session->warnings()) std::fprintf(stderr, "keyshow: %s\n", w.c_str());
     std::printf("Press any key... and ESC to exit\n\n");
     std::printf("(DECIM):(HEXAh):[C]\n");
     std::fflush(stdout);

@@ -303,7 +303,11 @@ int main(int argc, char** argv) {
             json = true;
         } else if (a == "--format0") {
             format0 = true;
-        } else if (a == "--save" && i + 1 < argc) {
+        } else if (a == "--save") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "koldump: --save needs the name of the file to write\n%s", USAGE);
+                return 2;
+            }
             save = argv[++i];
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
             std::fprintf(stderr, "koldump: unknown option %s\n%s", a.c_str(), USAGE);
@@ -311,7 +315,7 @@ int main(int argc, char** argv) {
         } else if (file.empty()) {
             file = a;
         } else {
-            std::fputs(USAGE, stderr);
+            std::fprintf(stderr, "koldump: one FILE at a time (%s, then %s)\n%s", file.c_str(), a.c_str(), USAGE);
             return 2;
         }
     }

@@ -39,6 +39,8 @@ public:
     void set_clock(Clock clock) { clock_ = std::move(clock); }
 
     bool script_done() const { return next_ >= items_.size(); }
+    // How many items have been run or handed over.
+    std::size_t position() const { return next_; }
 
     bool key_ready() override;
     shared::screen::KeyCode take_key() override;

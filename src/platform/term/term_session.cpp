@@ -3,12 +3,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
-#include "platform/files/whole_file.h"
 #include "platform/term/curses_presenter.h"
+#include "platform/term/key_script_file.h"
 #include "platform/term/screen_dump.h"
 #include "platform/term/scripted_keys.h"
 #include "platform/term/term_restore.h"
@@ -36,14 +38,21 @@ std::string env(const char* name) {
 
 // KOLMESC: how long an Esc waits for a key it may prefix, in milliseconds.
 // Raise it to type Esc-prefix forms by hand (Esc then F1 for Alt+F1).
-int esc_timeout_ms() {
+int esc_timeout_ms(std::vector<std::string>& warnings) {
     constexpr int DEFAULT_MS = 25, MIN_MS = 1, MAX_MS = 2000;
     std::string v = env("KOLMESC");
     if (v.empty()) return DEFAULT_MS;
     char* end = nullptr;
+    errno = 0;
     long ms = std::strtol(v.c_str(), &end, 10);
-    if (*end != '\0' || ms < MIN_MS) return DEFAULT_MS;
-    return static_cast<int>(ms > MAX_MS ? MAX_MS : ms);
+    if (*end != '\0' || errno == ERANGE || ms < MIN_MS || ms > MAX_MS) {
+        const bool big = *end == '\0' && (errno == ERANGE || ms > MAX_MS);
+        const int used = big ? MAX_MS : DEFAULT_MS;
+        warnings.push_back("KOLMESC=" + v + ": not a number of milliseconds from 1 to 2000, " +
+                           std::to_string(used) + " used");
+        return used;
+    }
+    return static_cast<int>(ms);
 }
 
 std::string absolute(const std::string& path) {
@@ -65,25 +74,24 @@ std::unique_ptr<TermSession> TermSession::open(Screen* screen, const SessionOpti
     }
 
     std::vector<ScriptItem> script;
-    std::string script_path = env("KOLMKEYS");
-    if (!script_path.empty()) {
-        script_path = absolute(script_path);
-        std::vector<std::uint8_t> bytes;
-        if (int err = platform::files::read_file(script_path, bytes)) {
-            error = "KOLMKEYS: " + script_path + ": " + std::strerror(err);
-            return nullptr;
-        }
-        ScriptError se;
-        std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        if (!parse_key_script(text, script, se)) {
-            error = "KOLMKEYS: " + script_path + ":" + std::to_string(se.line) + ": " + se.message;
-            return nullptr;
-        }
-    }
+    std::string script_path;
+    if (!load_environment_script(script_path, script, error)) return nullptr;
+    // The items a key wait before the session ran are not run again.
+    script.erase(script.begin(),
+                 script.begin() + static_cast<std::ptrdiff_t>(std::min(options.script_start, script.size())));
+
+    const int esc_ms = esc_timeout_ms(s->warnings_);
+    const std::string term = env("KOLMTERM");
+    if (!term.empty() && term != "none" && term != "bright")
+        s->warnings_.push_back("KOLMTERM=" + term + ": unknown value (none, bright), ignored");
 
     // A console tool reads the terminal even when its output is redirected.
     const bool on_terminal =
         env("KOLMTERM") != "none" && isatty(STDIN_FILENO) && (!screen || isatty(STDOUT_FILENO));
+    // A full-screen program started with its output redirected would
+    // otherwise end at once without a word.
+    if (screen && term != "none" && isatty(STDIN_FILENO) && !isatty(STDOUT_FILENO))
+        s->warnings_.push_back("standard output is no terminal: no screen shown, no key read");
     termios saved{};
     if (on_terminal) {
         if (screen) {
@@ -104,7 +112,7 @@ std::unique_ptr<TermSession> TermSession::open(Screen* screen, const SessionOpti
         DecoderOptions d;
         // The tty's erase character tells what the Backspace key sends.
         d.backspace_is_del = saved.c_cc[VERASE] != 0x08;
-        d.esc_timeout_ms = esc_timeout_ms();
+        d.esc_timeout_ms = esc_ms;
         s->terminal_keys_ = std::make_unique<TerminalKeySource>(STDIN_FILENO, d);
     }
     if (!s->presenter_) s->presenter_ = std::make_unique<HeadlessPresenter>();
@@ -153,12 +161,19 @@ int TermSession::snap(const std::string& name) {
     if (!screen_ || dump_dir_.empty()) return 0;
     if (before_snap_) before_snap_();
     present(true);
-    return write_screen_dump(screen_->surface(), dump_dir_, name);
+    return write_dump(name);
+}
+
+int TermSession::write_dump(const std::string& name) {
+    const int err = write_screen_dump(screen_->surface(), dump_dir_, name);
+    // A test reading a dump that never came must learn why.
+    if (err) warnings_.push_back("KOLMSCREEN: cannot write " + name + " in " + dump_dir_ + ": " + std::strerror(err));
+    return err;
 }
 
 void TermSession::close() {
     if (closed_) return;
-    if (screen_ && !dump_dir_.empty()) write_screen_dump(screen_->surface(), dump_dir_, "exit");
+    if (screen_ && !dump_dir_.empty()) write_dump("exit");
     if (presenter_) {
         present(true);
         presenter_->close();

@@ -23,6 +23,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/term/presenter.h"
 #include "shared/screen/keyboard.h"
@@ -36,6 +37,9 @@ class TerminalKeySource;
 struct SessionOptions {
     bool bright_backgrounds = false;
     int rows = shared::screen::ROWS;  // the manual viewer shows 25
+    // Items of the key script already run by key waits before the session
+    // (ConsoleKeys::script_position); the session goes on after them.
+    std::size_t script_start = 0;
 };
 
 class TermSession {
@@ -51,6 +55,11 @@ public:
     shared::screen::Keyboard& keyboard() { return *keyboard_; }
     bool headless() const { return !terminal_presenter_; }
     const std::string& dump_directory() const { return dump_dir_; }
+    // What the session could not do as the environment asked, for the
+    // program to show once the terminal is back: values of KOLMTERM and
+    // KOLMESC that were not usable, with what was done instead ("KOLMESC=x:
+    // ..., 25 used"), and screen dumps that could not be written.
+    const std::vector<std::string>& warnings() const { return warnings_; }
 
     // Shows the screen (frame-limited unless forced).
     void present(bool force = false);
@@ -72,6 +81,7 @@ public:
 
 private:
     TermSession() = default;
+    int write_dump(const std::string& name);
 
     shared::screen::Screen* screen_ = nullptr;
     std::unique_ptr<Presenter> presenter_;
@@ -81,6 +91,7 @@ private:
     std::unique_ptr<shared::screen::KeySource> no_keys_;
     std::unique_ptr<shared::screen::Keyboard> keyboard_;
     std::string dump_dir_;
+    std::vector<std::string> warnings_;
     std::function<void()> before_snap_;
     bool raw_input_ = false;
     bool closed_ = false;

@@ -13,14 +13,19 @@ std::optional<std::string> text(const EnvironmentLookup& lookup, const char* nam
     return std::string(v);
 }
 
+// A mistyped test hook must not pass unnoticed: the run would not be the one
+// the test meant.
 template <typename T>
-std::optional<T> number(const EnvironmentLookup& lookup, const char* name) {
+std::optional<T> number(const EnvironmentLookup& lookup, const char* name, std::vector<std::string>& refused) {
     const auto v = text(lookup, name);
     if (!v) return std::nullopt;
     T n{};
     const char* end = v->data() + v->size();
     const auto [ptr, ec] = std::from_chars(v->data(), end, n);
-    if (ec != std::errc{} || ptr != end) return std::nullopt;
+    if (ec != std::errc{} || ptr != end) {
+        refused.push_back(std::string(name) + "=" + *v + ": not a decimal number in range, ignored");
+        return std::nullopt;
+    }
     return n;
 }
 
@@ -33,8 +38,8 @@ Environment read_environment(const EnvironmentLookup& lookup) {
     e.music_dir = text(lookup, "MUSICDIR");
     e.sysex_dir = text(lookup, "SYSEXDIR");
     e.help_file = text(lookup, "KOLMHELP");
-    e.pool_bytes = number<std::uint64_t>(lookup, "KOLMPOOL");
-    e.seed = number<std::uint32_t>(lookup, "KOLMSEED");
+    e.pool_bytes = number<std::uint64_t>(lookup, "KOLMPOOL", e.refused);
+    e.seed = number<std::uint32_t>(lookup, "KOLMSEED", e.refused);
     e.config_dump = text(lookup, "KOLMCFGDUMP");
     return e;
 }

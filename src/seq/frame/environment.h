@@ -10,11 +10,13 @@
 // BLASTER and the device variables are read by the card and platform layers.
 //
 // A variable that is set but empty counts as not set. Paths are kept whole.
+// A number that does not read as one is left out, and said in `refused`.
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace seq::frame {
 
@@ -22,9 +24,10 @@ struct Environment {
     std::optional<std::string> music_dir;
     std::optional<std::string> sysex_dir;
     std::optional<std::string> help_file;
-    std::optional<std::uint64_t> pool_bytes;  // absent also when not a decimal number
+    std::optional<std::uint64_t> pool_bytes;
     std::optional<std::uint32_t> seed;
     std::optional<std::string> config_dump;
+    std::vector<std::string> refused;  // "KOLMPOOL=lots: not a decimal number in range, ignored"
 };
 
 // Looks a variable up; nullptr when it is not set.

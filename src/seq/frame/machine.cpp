@@ -48,7 +48,9 @@ platform::audio::Speaker* speaker_of(Devices& d) { return d.audio ? &d.audio->sp
 
 bool open_devices(const Startup& s, Devices& d, std::string& error) {
     d.screen = std::make_unique<shared::screen::Screen>();
-    d.term = platform::term::TermSession::open(d.screen.get(), {}, error);
+    platform::term::SessionOptions options;
+    options.script_start = s.console_keys.script_position();
+    d.term = platform::term::TermSession::open(d.screen.get(), options, error);
     if (!d.term) return false;
     if (const char* save = env("KOLMSAVE")) d.save_path = absolute_from(s.start_dir, save);
     d.timer = platform::clock::make_thread_timer();
@@ -59,7 +61,7 @@ bool open_devices(const Startup& s, Devices& d, std::string& error) {
     // "none" is no device: with nothing else open the program simulates.
     if (d.midi && d.midi->backend() == platform::midi::MidiBackend::none) d.midi.reset();
     d.audio = platform::audio::AudioSystem::from_environment();
-    if (!d.audio->sound()) d.audio_errors = d.audio->errors();
+    d.audio_errors = d.audio->errors();
     return true;
 }
 
@@ -141,6 +143,14 @@ void Machine::write_save_file() {
     if (d.save_path.empty()) return;
     if (!files::save_song(d.save_path, song::SAVE_NATIVE, song, s.config, false))
         std::fprintf(stderr, "kol: cannot write %s\n", d.save_path.c_str());
+}
+
+void Machine::print_environment_notes() {
+    for (const std::string& w : d.term->warnings()) std::fprintf(stderr, "kol: %s\n", w.c_str());
+    if (d.midi_chosen && !d.midi_error.empty()) std::fprintf(stderr, "kol: %s\n", d.midi_error.c_str());
+    // The default output failing on a machine without sound is no news.
+    if (!env("KOLMAUDIO") && !env("KOLMOPL")) return;
+    for (const std::string& e : d.audio_errors) std::fprintf(stderr, "kol: %s\n", e.c_str());
 }
 
 bool run_machine(Startup& s) {

@@ -55,7 +55,7 @@ struct Devices {
     std::unique_ptr<platform::audio::AudioSystem> audio;  // null: -x
     std::unique_ptr<platform::clock::Timer> timer;
     std::string midi_error;                // why KOLMMIDI's device did not open
-    std::vector<std::string> audio_errors;  // why the audio output did not open
+    std::vector<std::string> audio_errors;  // KOLMAUDIO/KOLMOPL values refused, outputs that did not open
     bool midi_chosen = false;               // KOLMMIDI named a device
     std::string save_path;                  // KOLMSAVE, absolute; empty: none
 };
@@ -119,6 +119,10 @@ public:
     void silence_all();
     // KOLMSAVE: the song in memory written where the variable says.
     void write_save_file();
+    // On standard error once the terminal is back: why a device the
+    // environment named did not open (the message line only says that it
+    // failed), and the terminal settings that were refused.
+    void print_environment_notes();
 
     Startup& s;
     Devices& d;

@@ -57,6 +57,7 @@ void Machine::shut_down() {
     // 3. The terminal as it was.
     screen.screen_restore();
     d.term->close();
+    print_environment_notes();
 
     // 4. The start directory.
     std::error_code ec;
@@ -83,6 +84,7 @@ void Machine::end_by_signal(int sig) {
     }
     write_save_file();
     d.term->close();
+    print_environment_notes();
     if (!rescued.empty()) std::fprintf(stderr, "kol: the song was saved to %s\n", rescued.c_str());
     std::fflush(nullptr);
 

@@ -8,7 +8,6 @@
 
 #include "platform/files/disk_error.h"
 #include "seq/frame/machine.h"
-#include "seq/frame/startup_console.h"
 #include "seq/song/pool.h"
 #include "shared/config/banner.h"
 #include "shared/config/config_image.h"
@@ -41,10 +40,13 @@ std::string absolute_from(const std::string& start_dir, const std::string& path)
 }
 
 // Test hook: the settings in use, written raw as the executable stores them.
-void dump_config(const shared::config::ConfigBlock& config, const std::string& path) {
+// A test that reads a dump never written must learn why.
+void dump_config(const shared::config::ConfigBlock& config, const std::string& path, std::FILE* err) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(config.bytes().data()),
             static_cast<std::streamsize>(config.bytes().size()));
+    f.close();
+    if (!f) print(err, "kol: KOLMCFGDUMP: cannot write " + path + "\n");
 }
 
 StartResult out_of_memory(Startup& s) {
@@ -87,7 +89,7 @@ StartResult start_up(Startup& s, const Environment& env, const CurrentDirReader&
     if (s.option_given('s')) autos |= AUTO_START;
     if (s.option_given('q')) autos |= AUTO_QUIT;
     s.config.set_AUTO(autos);
-    if (env.config_dump) dump_config(s.config, *env.config_dump);
+    if (env.config_dump) dump_config(s.config, *env.config_dump, s.err);
 
     // 2. Seeded runs repeat exactly.
     s.random.seed(env.seed ? *env.seed : time_of_day_seed());
@@ -107,7 +109,10 @@ StartResult start_up(Startup& s, const Environment& env, const CurrentDirReader&
         return StartResult::stopped_ok;
     }
 
-    // 5. Paths are kept whole; relative ones are taken from the start directory.
+    // 5. A number that did not read is said, not silently replaced by the
+    // default. Paths are kept whole; relative ones are taken from the start
+    // directory.
+    for (const std::string& r : env.refused) print(s.err, "kol: " + r + "\n");
     if (env.music_dir) s.music_dir = absolute_from(s.start_dir, *env.music_dir);
     if (env.sysex_dir) s.sysex_dir = absolute_from(s.start_dir, *env.sysex_dir);
     if (env.help_file) s.help_file = absolute_from(s.start_dir, *env.help_file);
@@ -146,7 +151,7 @@ int finish(Startup& s) {
 int run_kol(int argc, const char* const* argv) {
     Startup s;
     s.options = Options::parse(argc, argv);
-    s.wait_key = wait_console_key;
+    s.wait_key = [&s] { s.console_keys.wait_key(); };
     switch (start_up(s, read_environment())) {
     case StartResult::stopped_ok: return EXIT_OK;
     case StartResult::stopped_failed: return EXIT_FAILED;

@@ -7,7 +7,8 @@
 //   3. the current directory is read ("Unable to get initial path...") and
 //      becomes the start, music and sysex directory;
 //   4. -h prints the help text and stops;
-//   5. MUSICDIR, SYSEXDIR and KOLMHELP apply;
+//   5. MUSICDIR, SYSEXDIR and KOLMHELP apply (numbers that do not read are
+//      said on standard error);
 //   6. the disk-error flag is lowered (file calls raise it on failure);
 //   7. the song pool is created from the free-memory figure
 //      ("Not enough memory left...");
@@ -23,6 +24,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/term/console_keys.h"
 #include "seq/frame/environment.h"
 #include "seq/frame/options.h"
 #include "seq/frame/startup_random.h"
@@ -55,10 +57,15 @@ struct Startup {
 
     seq::song::Song song;
 
-    // Where the start-up texts go (standard output).
+    // Where the start-up texts go (standard output), and the complaints about
+    // the environment (standard error).
     std::FILE* out = stdout;
+    std::FILE* err = stderr;
     // The key wait after the information block at start.
     std::function<void()> wait_key;
+    // Where run_kol's key wait reads: the key script first, as the terminal
+    // session does, which then goes on with the script after those keys.
+    platform::term::ConsoleKeys console_keys;
 
     bool option_given(char letter) const { return options.option_given(letter); }
     // The next song-file argument in order (bring-up loads them one by one).

@@ -106,6 +106,8 @@ TEST_F(Koldump, FailuresGoToStandardErrorWithAnExitStatus) {
         {"--save '" + dir + "/no/such/dir.kol' '" + DATA + "/tiny.kol'", 1, "Saving error"},
         {"", 2, "usage"},
         {"--bogus x", 2, "usage"},
+        {"'" + DATA + "/tiny.kol' --save", 2, "koldump: --save needs the name of the file to write"},
+        {"a.kol b.kol", 2, "koldump: one FILE at a time (a.kol, then b.kol)"},
     };
     for (const Case& c : cases) {
         Output r = koldump(c.args);

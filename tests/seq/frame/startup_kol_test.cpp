@@ -90,6 +90,51 @@ TEST_F(KolProcess, InformationAtStartAndExitThenAutoquitWaits) {
     EXPECT_GE(elapsed, std::chrono::milliseconds(900)) << "autoquit waits a second before exit";
 }
 
+// The key wait after the block takes the script's first key, as every key
+// read does: V (the Var view) is spent on the wait, so the program ends in the
+// Global view; without -i the same script shows the Var view.
+TEST_F(KolProcess, InformationWaitTakesItsKeyFromTheScript) {
+    std::ofstream(dir / "keys.txt") << "V\n";
+    const auto run = [&](std::vector<std::string> args) {
+        fs::remove_all(dir / "dumps");
+        const auto r = run_child(kol(std::move(args),
+                                     {"KOLMPOOL=100000", "KOLMKEYS=keys.txt", "KOLMSCREEN=dumps"}, dir.string()));
+        EXPECT_EQ(r.status, 0) << r.out;
+        std::ifstream in(dir / "dumps" / "exit.txt");
+        std::string line;
+        for (int row = 0; row < 4; ++row) std::getline(in, line);
+        return line;
+    };
+    // The column heads of the Var view.
+    EXPECT_EQ(run({"-i", "-x"}).find("vol bal"), std::string::npos) << "the wait took V: the Global view";
+    EXPECT_NE(run({"-x"}).find("vol bal"), std::string::npos) << "V reached the program: the Var view";
+}
+
+// A device the environment names that does not open is said on the message
+// line; why it did not open is printed once the terminal is back.
+TEST_F(KolProcess, DeviceReasonsArePrintedAtExit) {
+    std::ofstream(dir / "keys.txt") << "aX y\n";
+    struct Case {
+        std::vector<std::string> env;
+        std::string reason;
+    } cases[] = {
+        {{"KOLMMIDI=bogus", "KOLMAUDIO=none"}, "kol: KOLMMIDI: unknown device \"bogus\""},
+        {{"KOLMMIDI=raw:keys.txt", "KOLMAUDIO=none"}, "keys.txt is a file, not a MIDI device"},
+        {{"KOLMMIDI=none", "KOLMAUDIO=wav:/nonexistent/dir/x.wav"}, "/nonexistent/dir/x.wav"},
+        {{"KOLMMIDI=none", "KOLMAUDIO=none", "KOLMOPL=bogus"}, "kol: Unknown KOLMOPL value \"bogus\""},
+    };
+    for (Case& c : cases) {
+        c.env.push_back("KOLMPOOL=100000");
+        c.env.push_back("KOLMKEYS=keys.txt");
+        const auto r = run_child(kol({}, c.env, dir.string()));
+        EXPECT_EQ(r.status, 0) << c.env[0];
+        EXPECT_NE(r.out.find(c.reason), std::string::npos) << c.env[0] << ", " << c.env[1] << ":\n" << r.out;
+    }
+    const auto quiet = run_child(kol({}, {"KOLMPOOL=100000", "KOLMKEYS=keys.txt", "KOLMMIDI=none", "KOLMAUDIO=none"},
+                                     dir.string()));
+    EXPECT_EQ(quiet.out.find("kol:"), std::string::npos) << quiet.out;
+}
+
 TEST_F(KolProcess, FileCarriesTheShippedBlockOnceAfterItsMarker) {
     const auto image = read_file(KOL);
     ASSERT_FALSE(image.empty());

@@ -87,6 +87,26 @@ TEST_F(StartupSteps, EmptyVariablesCountAsUnset) {
     EXPECT_EQ(s.free_bytes, seq::song::DEFAULT_FREE_BYTES);
 }
 
+TEST_F(StartupSteps, UnusableTestHooksAreSaidAndIgnored) {
+    std::FILE* err = std::tmpfile();
+    ASSERT_NE(err, nullptr);
+    s.err = err;
+    ASSERT_EQ(start({}, {{"KOLMPOOL", "100k"}, {"KOLMSEED", "4294967296"}, {"KOLMCFGDUMP", "/nonexistent/dir/cfg"}}),
+              StartResult::run);
+    EXPECT_EQ(s.free_bytes, seq::song::DEFAULT_FREE_BYTES);
+    EXPECT_EQ(printed(), "") << "standard output stays clean";
+    std::rewind(err);
+    char text[300] = {};
+    const std::string said(text, std::fread(text, 1, sizeof text - 1, err));
+    EXPECT_EQ(said,
+              "kol: KOLMCFGDUMP: cannot write /nonexistent/dir/cfg\n"
+              "kol: KOLMPOOL=100k: not a decimal number in range, ignored\n"
+              "kol: KOLMSEED=4294967296: not a decimal number in range, ignored\n");
+    std::fclose(err);
+    EXPECT_TRUE(read_environment([](const char* n) { return std::string(n) == "KOLMSEED" ? "42" : nullptr; })
+                    .refused.empty());
+}
+
 TEST_F(StartupSteps, DefaultPoolHoldsEverySlotFullAndTheBuffers) {
     ASSERT_EQ(start({}), StartResult::run);
     const auto& pool = s.song.pool;

@@ -48,4 +48,35 @@ TEST(StartupTerminal, InformationWaitsForOneSilentKey) {
     fs::remove(status);
 }
 
+// With a key script the wait takes the script's key: the terminal is not read.
+TEST(StartupTerminal, InformationWaitTakesTheScriptKeyNotTheTerminal) {
+    if (!kolm_test::TmuxServer::available()) GTEST_SKIP() << "tmux is not installed";
+    const fs::path base = fs::temp_directory_path() / ("kol-startup-script-" + std::to_string(getpid()));
+    const fs::path status = base.string() + ".status", keys = base.string() + ".keys";
+    fs::remove(status);
+    std::ofstream(keys) << "z\n";
+    kolm_test::TmuxServer tmux("kolstartupscript");
+    const std::string command = "env KOLMPOOL=100000 KOLMTERM=none KOLMKEYS=" + keys.string() + " " KOLM_BIN_DIR
+                                "/kol -i -x -s -q; echo $? > " + status.string() + "; sleep 30";
+    ASSERT_TRUE(tmux.new_session("t", 80, 50, command));
+    EXPECT_TRUE(wait_until([&] { return fs::exists(status) && fs::file_size(status) > 0; }, 8000,
+                           std::chrono::milliseconds(50)))
+        << "no key typed: the script's z ends the wait\n" << tmux.capture("t");
+    fs::remove(status);
+    fs::remove(keys);
+}
+
+// Started from a terminal with its output redirected, kol has no screen and
+// reads no key, so it ends at once; it says why instead of ending silently.
+TEST(StartupTerminal, RedirectedOutputIsSaid) {
+    if (!kolm_test::TmuxServer::available()) GTEST_SKIP() << "tmux is not installed";
+    kolm_test::TmuxServer tmux("kolstartupredirect");
+    const std::string command = "env -u KOLMTERM KOLMPOOL=100000 " KOLM_BIN_DIR "/kol -x > /dev/null; sleep 30";
+    ASSERT_TRUE(tmux.new_session("t", 80, 50, command));
+    EXPECT_TRUE(wait_until(
+        [&] { return tmux.capture("t").find("kol: standard output is no terminal") != std::string::npos; }, 8000,
+        std::chrono::milliseconds(50)))
+        << tmux.capture("t");
+}
+
 }  // namespace
