@@ -71,6 +71,7 @@ public:
           clock(*timer, song.state, hooks) {
         card_present = !port.simulated() || fm_parts.chip != nullptr;
         port.set_stamp_source(seq::frame::song_stamp_source(song.state));
+        port.set_input_wake(&platform::clock::wake_timer, timer.get());  // as the bring-up wires it
         started = port.port_start();
         clock.set_tasks(&rt.idle, &rt.playback);
         clock.set_card_present(card_present);

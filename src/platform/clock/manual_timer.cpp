@@ -39,7 +39,10 @@ void ManualTimer::fire(int due) {
         handler_->tick();
     }
     // The handler may have stopped the timer from a hook; check again.
-    if (handler_ != nullptr) handler_->step();
+    if (handler_ != nullptr) {
+        handler_->step();
+        last_quiet_ticks_ = handler_->quiet_ticks();
+    }
     wakeups_.fetch_add(1, std::memory_order_release);
 }
 

@@ -10,14 +10,28 @@
 // stopped, the machine suspended) runs one tick and starts the schedule afresh
 // from now, instead of bursting minutes of ticks.
 //
-// Stop is seen at the next wake-up, at most one period (55 ms at divisor 0)
-// after it is asked for.
+// A handler that is quiet (quiet_ticks() > 1) lets the thread sleep until the
+// deadline of a later tick; that sleep is a futex wait, which wake() ends
+// early, and its wake-up runs every tick that fell due meanwhile, as a late
+// wake-up does. One-tick sleeps (play and disk modes) stay clock_nanosleep.
+// Protocol of the early wake: the thread reads the wake word at the start of
+// each wake-up and sleeps across ticks only while the word keeps that value,
+// so a wake() anywhere after that read (even during the step) ends the sleep
+// at once; wake() makes the futex call only while `across_` says the thread
+// sleeps (or is about to).
+//
+// Stop wakes a sleep across ticks; a one-tick sleep ends within one period
+// (55 ms at divisor 0).
 
+#include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <thread>
 
@@ -33,12 +47,42 @@ std::int64_t monotonic_ns() {
     return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-void sleep_until_ns(std::int64_t deadline) {
+timespec to_timespec(std::int64_t ns) {
     timespec ts{};
-    ts.tv_sec = static_cast<time_t>(deadline / 1'000'000'000);
-    ts.tv_nsec = static_cast<long>(deadline % 1'000'000'000);
+    ts.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+    ts.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+    return ts;
+}
+
+void sleep_until_ns(std::int64_t deadline) {
+    const timespec ts = to_timespec(deadline);
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
     }
+}
+
+static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) &&
+              std::atomic<std::uint32_t>::is_always_lock_free);
+
+std::uint32_t* futex_word(std::atomic<std::uint32_t>& word) { return reinterpret_cast<std::uint32_t*>(&word); }
+
+// Sleeps until the absolute CLOCK_MONOTONIC deadline while `word` still holds
+// `seen`. True when a change of the word ended it early.
+bool sleep_until_changed(std::atomic<std::uint32_t>& word, std::uint32_t seen, std::int64_t deadline) {
+    const timespec ts = to_timespec(deadline);
+    for (;;) {
+        if (word.load(std::memory_order_acquire) != seen) return true;
+        // FUTEX_WAIT_BITSET takes an absolute time on CLOCK_MONOTONIC.
+        const long r = syscall(SYS_futex, futex_word(word), FUTEX_WAIT_BITSET_PRIVATE, seen, &ts, nullptr,
+                               FUTEX_BITSET_MATCH_ANY);
+        if (r != 0 && errno == ETIMEDOUT) return false;
+        if (r != 0 && errno == EAGAIN) return true;
+        // Woken, interrupted or spurious: look at the word and the time again.
+        if (monotonic_ns() >= deadline) return word.load(std::memory_order_acquire) != seen;
+    }
+}
+
+void futex_wake_one(std::atomic<std::uint32_t>& word) {
+    syscall(SYS_futex, futex_word(word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
 // Real-time priority when the system grants it; otherwise the smallest timer
@@ -69,6 +113,7 @@ public:
     void stop() override {
         if (!thread_.joinable()) return;
         stop_.store(true, std::memory_order_release);
+        wake();
         thread_.join();
         running_.store(false, std::memory_order_release);
         wakeups_.fetch_add(1, std::memory_order_release);
@@ -77,7 +122,28 @@ public:
 
     bool running() const override { return running_.load(std::memory_order_acquire); }
 
+    void wake() override {
+        wake_word_.fetch_add(1, std::memory_order_seq_cst);
+        if (across_.load(std::memory_order_seq_cst)) futex_wake_one(wake_word_);
+    }
+
     bool wait_for(const std::function<bool()>& done) override {
+        // While anybody waits, the thread wakes at every tick (it reads
+        // waiters_ after raising across_, we read across_ after raising
+        // waiters_: one of us sees the other).
+        waiters_.fetch_add(1, std::memory_order_seq_cst);
+        struct Leave {
+            std::atomic<std::uint32_t>& waiters;
+            ~Leave() { waiters.fetch_sub(1, std::memory_order_seq_cst); }
+        } leave{waiters_};
+        if (running()) {
+            wake();
+            for (;;) {
+                const std::uint32_t seen = wakeups_.load(std::memory_order_acquire);
+                if (!across_.load(std::memory_order_seq_cst) || !running()) break;
+                wakeups_.wait(seen, std::memory_order_acquire);
+            }
+        }
         for (;;) {
             const std::uint32_t seen = wakeups_.load(std::memory_order_acquire);
             if (done()) return true;
@@ -100,13 +166,22 @@ private:
     void run() {
         realtime_.store(raise_priority(), std::memory_order_relaxed);
         std::int64_t anchor = monotonic_ns();
-        std::uint64_t counts = divisor_counts(divisor());
+        std::uint64_t counts = divisor_counts(divisor());  // the next tick's deadline
+        std::uint32_t ahead = 0;  // quiet ticks after the next one the coming sleep spans
+        std::uint32_t seen = wake_word_.load(std::memory_order_seq_cst);
         while (!stop_.load(std::memory_order_acquire)) {
-            const std::int64_t deadline = anchor + pit_counts_ns(counts);
-            sleep_until_ns(deadline);
+            const std::int64_t deadline =
+                anchor + pit_counts_ns(counts + std::uint64_t{ahead} * divisor_counts(divisor()));
+            bool woken = false;
+            if (ahead == 0)
+                sleep_until_ns(deadline);
+            else
+                woken = sleep_until_changed(wake_word_, seen, deadline);
+            seen = wake_word_.load(std::memory_order_seq_cst);
             if (stop_.load(std::memory_order_acquire)) break;
             const std::int64_t now = monotonic_ns();
-            if (LatenessProbe probe = probe_.load(std::memory_order_acquire)) probe(probe_context_, now - deadline);
+            if (LatenessProbe probe = probe_.load(std::memory_order_acquire); probe && !woken)
+                probe(probe_context_, now - deadline);
 
             int due = 0;
             if (now - deadline > STALL_NS) {
@@ -120,17 +195,45 @@ private:
                     counts += divisor_counts(divisor());
                 }
             }
-            if (due > 1) late_ticks_.fetch_add(static_cast<std::uint64_t>(due - 1), std::memory_order_relaxed);
+            // Quiet ticks slept across on purpose are not late.
+            const int planned = static_cast<int>(ahead) + 1;
+            if (due > planned)
+                late_ticks_.fetch_add(static_cast<std::uint64_t>(due - planned), std::memory_order_relaxed);
             for (int i = 0; i < due; ++i) handler_->tick();
             handler_->step();
+            ahead = quiet_ahead();
             wakeups_.fetch_add(1, std::memory_order_release);
             wakeups_.notify_all();
         }
+        across_.store(false, std::memory_order_seq_cst);
+    }
+
+    // How many ticks beyond the next one the coming sleep may span; raises
+    // across_ when that is any. Never while the foreground waits.
+    std::uint32_t quiet_ahead() {
+        if (waiters_.load(std::memory_order_seq_cst) != 0) {
+            across_.store(false, std::memory_order_seq_cst);
+            return 0;
+        }
+        const std::uint32_t quiet = std::clamp<std::uint32_t>(handler_->quiet_ticks(), 1, MAX_QUIET_TICKS);
+        if (quiet == 1) {
+            across_.store(false, std::memory_order_seq_cst);
+            return 0;
+        }
+        across_.store(true, std::memory_order_seq_cst);
+        if (waiters_.load(std::memory_order_seq_cst) != 0) {
+            across_.store(false, std::memory_order_seq_cst);
+            return 0;
+        }
+        return quiet - 1;
     }
 
     TickHandler* handler_ = nullptr;
     std::thread thread_;
     std::atomic<bool> stop_{false};
+    std::atomic<std::uint32_t> wake_word_{0};  // bumped by wake(); the futex word
+    std::atomic<bool> across_{false};          // the coming or current sleep spans quiet ticks
+    std::atomic<std::uint32_t> waiters_{0};    // foreground threads inside wait_for()
     std::atomic<bool> running_{false};
     std::atomic<bool> realtime_{false};
     std::atomic<std::uint64_t> late_ticks_{0};

@@ -12,10 +12,17 @@
 //   make_thread_timer()  a thread sleeping to absolute deadlines (no drift);
 //   ManualTimer          driven by hand, for unit tests.
 //
+// A handler with nothing to do for a while may let the timer sleep across
+// several ticks (quiet_ticks()); the ticks still run, each one, when the timer
+// wakes. Whoever hands the handler work meanwhile calls wake(), and a
+// foreground wait_for() wakes the timer and keeps it at one wake-up per tick
+// while it waits, so no request waits longer than it would at the full rate.
+//
 // Threads: the handler runs on the timer's thread (ManualTimer: on the caller's
 // thread, inside fire()). set_divisor() may be called from any thread, also from
 // inside the handler (a tempo change by the engine); it takes effect from the
-// next deadline. start()/stop()/wait_for() belong to the foreground.
+// next deadline. wake() may be called from any thread. start()/stop()/wait_for()
+// belong to the foreground.
 
 #include <atomic>
 #include <cstdint>
@@ -45,7 +52,13 @@ public:
     virtual void tick() = 0;
     // Once per wake-up, after its ticks (one step of the timer task).
     virtual void step() = 0;
+    // After each step: how many ticks may pass before the next wake-up when
+    // nothing calls wake() meanwhile. 1 (the default) wakes at every tick; the
+    // timer takes at most MAX_QUIET_TICKS.
+    virtual std::uint32_t quiet_ticks() { return 1; }
 };
+
+inline constexpr std::uint32_t MAX_QUIET_TICKS = 64;
 
 class Timer {
 public:
@@ -63,10 +76,19 @@ public:
     std::uint32_t divisor() const { return divisor_.load(std::memory_order_relaxed); }
 
     // Blocks the foreground until `done` returns true, re-checking it after every
-    // wake-up of the timer; the caller sleeps meanwhile. Returns false at once
+    // wake-up of the timer; the caller sleeps meanwhile. A timer sleeping across
+    // quiet ticks is woken first and `done` first checked once it has caught
+    // up, so what the ticks keep (the elapsed counter) is current; while the
+    // wait lasts the timer wakes at every tick. Returns false at once
     // when the timer is not running (nothing would ever change) or, for the
     // manual timer, when `done` stays false for max_wakeups wake-ups.
     virtual bool wait_for(const std::function<bool()>& done) = 0;
+
+    // Ends a sleep across several quiet ticks now: the wake-up runs the ticks
+    // due by then (perhaps none) and one step. Any thread; lock-free and
+    // allocation-free, so the MIDI input thread (or JACK's process thread) may
+    // call it for every byte it stores. A timer sleeping one tick is left alone.
+    virtual void wake() {}
 
     // Wake-ups so far (each ran its ticks and one step); wraps at 2^32.
     std::uint32_t wakeups() const { return wakeups_.load(std::memory_order_acquire); }
@@ -76,6 +98,9 @@ protected:
     // 32 bits: the width the kernel's futex waits on directly.
     std::atomic<std::uint32_t> wakeups_{0};
 };
+
+// For wiring a producer that knows no Timer type (the MIDI port): wake(timer).
+inline void wake_timer(void* timer) { static_cast<Timer*>(timer)->wake(); }
 
 // Timer thread: clock_nanosleep to absolute CLOCK_MONOTONIC deadlines; SCHED_FIFO
 // when the system grants it, else a timer slack of 1 ns. After a stall of more
@@ -109,6 +134,11 @@ public:
     void stop() override;
     bool running() const override { return handler_ != nullptr; }
     bool wait_for(const std::function<bool()>& done) override;
+    // Counts the calls, so tests see who wakes the timer.
+    void wake() override { wakes_.fetch_add(1, std::memory_order_relaxed); }
+    std::uint32_t wakes() const { return wakes_.load(std::memory_order_relaxed); }
+    // The handler's quiet_ticks() after the latest wake-up (1 before any).
+    std::uint32_t last_quiet_ticks() const { return last_quiet_ticks_; }
 
     // One wake-up with `due` ticks (0 = a step without a tick). Does nothing when
     // stopped.
@@ -128,6 +158,8 @@ public:
 private:
     TickHandler* handler_ = nullptr;
     std::atomic<std::uint64_t> counts_{0};
+    std::atomic<std::uint32_t> wakes_{0};
+    std::uint32_t last_quiet_ticks_ = 1;
 };
 
 }  // namespace platform::clock

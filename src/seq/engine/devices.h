@@ -63,6 +63,7 @@ public:
     std::uint32_t elapsed() const override { return clock_.elapsed(); }
     void release_hold() override { clock_.release_hold(); }
     void wait_units(std::uint32_t units) override { clock_.wait_units(units); }
+    void wake() override { clock_.wake_timer(); }
     bool wait_for(const std::function<bool()>& done) override {
         if (clock_.mode() == frame::ClockMode::stopped) return false;
         clock_.wait_for_timer(done);

@@ -35,6 +35,7 @@ public:
     void simulate_play(std::int32_t beat, int tick) override { if (next_) next_->simulate_play(beat, tick); }
     void simulate_idle() override { if (next_) next_->simulate_idle(); }
     void stop_simulated_sysex() override { if (next_) next_->stop_simulated_sysex(); }
+    bool simulation_running() override { return next_ && next_->simulation_running(); }
 
 private:
     Realtime& rt_;

@@ -5,6 +5,7 @@
 namespace seq::engine {
 
 void IdleTask::begin() {
+    steps_since_input_ = 0;
     requests_.serving.store(Serving::idle, std::memory_order_release);
     requests_.acknowledge();
 }
@@ -21,11 +22,21 @@ void IdleTask::step() {
     if (served) requests_.acknowledge();
 }
 
+bool IdleTask::quiet() const {
+    return steps_since_input_ >= QUIET_AFTER_INPUT && !input_.pending() &&
+           !sounding_.load(std::memory_order_relaxed) && !preview_.requested.load(std::memory_order_acquire) &&
+           !capture_.pending.load(std::memory_order_acquire) &&
+           requests_.message_flags.load(std::memory_order_acquire) == 0 &&
+           !requests_.thru_release_pending.load(std::memory_order_acquire);
+}
+
 void IdleTask::take_input() {
+    if (steps_since_input_ < QUIET_AFTER_INPUT) ++steps_since_input_;
     if (input_.overflowed()) return;
     int budget = INPUT_BUDGET;
     InputEntry e;
     while (budget > 0 && input_.take(e)) {
+        steps_since_input_ = 0;
         switch (live_.take_idle(e)) {
         case LiveInput::Cost::message: budget -= MESSAGE_COST; break;
         case LiveInput::Cost::sysex_byte: budget -= SYSEX_COST; break;

@@ -7,6 +7,12 @@
 // The budget: INPUT_BUDGET units per tick, an echoed message costing
 // MESSAGE_COST and a captured sysex byte SYSEX_COST, i.e. 10 messages or 26
 // sysex bytes a tick; the rest waits in the ring for the next tick.
+//
+// Quiet (the clock may sleep across idle ticks) when the ring is empty, no
+// request waits, no preview sounds (its length is counted in steps) and no
+// input came for QUIET_AFTER_INPUT steps: while the musician plays, and while
+// the MIDI flash (0.1 s on the elapsed counter) is lit, the clock keeps its
+// full rate.
 
 #include <atomic>
 #include <cstdint>
@@ -42,6 +48,7 @@ public:
     static constexpr int INPUT_BUDGET = 260;
     static constexpr int MESSAGE_COST = 26;
     static constexpr int SYSEX_COST = 10;
+    static constexpr std::uint32_t QUIET_AFTER_INPUT = 92;  // a quarter second of idle ticks
 
     IdleTask(LiveInput& live, Requests& requests, EngineOutput& out, InputSource& input)
         : live_(live), requests_(requests), out_(out), input_(input) {}
@@ -49,6 +56,7 @@ public:
     void begin() override;
     void step() override;
     void end() override;
+    bool quiet() const override;
 
     PreviewRequest& preview() { return preview_; }
     CaptureRequest& capture_request() { return capture_; }
@@ -76,6 +84,7 @@ private:
     std::atomic<bool> sounding_{false};
     std::uint8_t port_ = 0, channel_ = 0, key_ = 0, release_ = 0;
     std::uint32_t countdown_ = 0;
+    std::uint32_t steps_since_input_ = 0;  // saturates at QUIET_AFTER_INPUT
 };
 
 }  // namespace seq::engine

@@ -58,6 +58,9 @@ public:
         (void)done;
         return false;
     }
+    // Any thread: the running task looks at its requests now, not after the
+    // idle clock's sleep across quiet ticks (a request nobody waits for).
+    virtual void wake() {}
 };
 
 // One entry of the MIDI input ring: the byte and the position it arrived at.

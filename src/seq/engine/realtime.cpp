@@ -190,6 +190,7 @@ bool Realtime::echo_note(int port, int channel, int key, int velocity, int relea
     p.release_velocity = static_cast<std::uint8_t>(clamp7(release_velocity));
     p.duration = duration;
     p.requested.store(true, std::memory_order_release);
+    clock_.wake();  // nobody waits for a preview: it must not wait for the idle sleep
     return true;
 }
 

@@ -56,6 +56,8 @@ void Machine::bring_up() {
     // bring-up messages so it stays on the line, and the program carries on
     // without it.
     port.set_stamp_source(song_stamp_source(song.state));
+    // A byte stored while the idle clock sleeps across ticks wakes it.
+    if (d.timer) port.set_input_wake(&platform::clock::wake_timer, d.timer.get());
     int device_error = 0;
     if (!port.port_start() || decision.notice == shared::card::CardNotice::unable_to_reset)
         device_error = ui::error_message::MIDI_DEVICE_FAILED;

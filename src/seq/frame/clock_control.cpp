@@ -51,6 +51,9 @@ void Clock::task_start(TimerTask* task) {
     task_.store(task, std::memory_order_release);
     if (task != nullptr) task->begin();
     task_state_.store(TaskState::running, std::memory_order_release);
+    // The new mode's rate and task from the next tick, whatever sleep the
+    // timer chose before.
+    timer_.wake();
 }
 
 void Clock::task_stop() {
@@ -145,6 +148,21 @@ void Clock::step() {
     }
 }
 
+// The idle clock's sleep: while the task is quiet and no simulated stream
+// runs, nothing an idle tick does can be seen before the next 18.2 Hz service
+// tick (every IDLE_DIVIDER-th: the legacy hook and the busy indicator), so the
+// timer may sleep until that tick's deadline: 20 ticks, 54.9 ms, at most. The
+// services then run at their exact times, and the elapsed counter lags real
+// time by less than one service period; input and requests wake the timer
+// earlier. Play and disk modes wake at every tick.
+std::uint32_t Clock::quiet_ticks() {
+    if (mode() != ClockMode::idle || task_state() != TaskState::running) return 1;
+    if (!card_present() && hooks_.simulation_running()) return 1;
+    const TimerTask* task = task_.load(std::memory_order_acquire);
+    if (task != nullptr && !task->quiet()) return 1;
+    return static_cast<std::uint32_t>(IDLE_DIVIDER - divider_);
+}
+
 void Clock::tick_idle() {
     if (++divider_ >= IDLE_DIVIDER) {
         hooks_.legacy_tick();
@@ -188,8 +206,17 @@ void Clock::tick_play() {
 // --- waiting and time ----------------------------------------------------
 
 void Clock::wait_units(std::uint32_t units) {
-    const std::uint32_t start = elapsed();
-    const auto passed = [&] { return elapsed() - start >= units; };
+    std::uint32_t start = elapsed();
+    bool started = false;
+    // The start is read at the first check, when a sleeping idle clock has
+    // caught up: read now it could be a service period old.
+    const auto passed = [&] {
+        if (!started) {
+            start = elapsed();
+            started = true;
+        }
+        return elapsed() - start >= units;
+    };
     if (timer_.running() && timer_.wait_for(passed)) return;
     // No timer: the counter stands still, so sleep what is left in real time.
     const std::uint32_t done = elapsed() - start;

@@ -19,6 +19,10 @@
 //   disk_enter()/disk_leave()   nested; only the outermost pair switches
 //   clock_stop()       no task, the timer stopped
 //
+// The idle clock sleeps across ticks while nothing needs it (see
+// quiet_ticks()); every idle tick still runs its tick routine, late by at most
+// that sleep, and input, posted requests and mode changes wake it at once.
+//
 // Linux's clock is never set: clock_sync_dos() only moves the program's own
 // reckoning of the date and time (start time + elapsed).
 //
@@ -85,12 +89,16 @@ public:
     // The counter as it was at the latest play tick.
     std::uint32_t tick_time() const { return tick_time_.load(std::memory_order_acquire); }
     // Sleeps until the counter has advanced by `units` (25000 = a quarter
-    // second). With the clock stopped it sleeps that long in real time.
+    // second), counted from the caught-up counter of a sleeping idle clock.
+    // With the clock stopped it sleeps that long in real time.
     void wait_units(std::uint32_t units);
     // Sleeps until `done` holds, re-checking after every timer wake-up: how the
     // foreground awaits the timer task's acknowledgement. Runs `done` once and
     // returns its result when no timer runs (nothing would change it).
     bool wait_for_timer(const std::function<bool()>& done);
+    // Any thread: the timer thread runs a step now rather than at the end of
+    // an idle sleep (a request the task serves without the caller waiting).
+    void wake_timer() { timer_.wake(); }
 
     // --- the program's date and time ---
     // Counter = 0; the start becomes the system's time now (or `now`).
@@ -109,6 +117,7 @@ public:
 private:
     void tick() override;
     void step() override;
+    std::uint32_t quiet_ticks() override;
 
     void tick_idle();
     void tick_disk();

@@ -26,6 +26,10 @@ public:
     virtual void step() = 0;
     // The stop request was seen: the code after the task's loop.
     virtual void end() {}
+    // Asked after each step: true when the task has nothing to do until
+    // somebody wakes the timer (input stored, a request posted), so the idle
+    // clock may sleep across several ticks. The default: never quiet.
+    virtual bool quiet() const { return false; }
 };
 
 class ClockHooks {
@@ -54,6 +58,9 @@ public:
     virtual void simulate_play(std::int32_t beat, int tick) { (void)beat; (void)tick; }
     virtual void simulate_idle() {}
     virtual void stop_simulated_sysex() {}
+    // True while simulate_idle() still has bytes to make up: each idle tick
+    // then needs its own wake-up, as the stream comes a tick at a time.
+    virtual bool simulation_running() { return false; }
 
     // Leaving play mode (foreground, before the engine stops): the preview
     // note request and the sounding flags are cleared.

@@ -25,6 +25,7 @@ public:
     }
     void simulate_idle() override { port_.simulate_idle_tick(); }
     void stop_simulated_sysex() override { port_.stop_simulated_sysex(); }
+    bool simulation_running() override { return port_.simulated_sysex_running(); }
 
     void legacy_tick() override { if (next_) next_->legacy_tick(); }
     void busy_step() override { if (next_) next_->busy_step(); }

@@ -119,17 +119,20 @@ void MidiPort::on_midi_byte(std::uint8_t byte) {
 void MidiPort::store(std::uint8_t byte, Stamp stamp) {
     const auto beat = static_cast<std::uint16_t>(stamp.beat);
     const std::uint32_t word = byte | (std::uint32_t{stamp.tick} << 8) | (std::uint32_t{beat} << 16);
-    std::lock_guard lock(input_mutex_);
-    if (overflow_.load(std::memory_order_relaxed)) return;
-    const std::uint32_t w = write_index_.load(std::memory_order_relaxed);
-    const std::uint32_t r = read_index_.load(std::memory_order_acquire);
-    ring_[offset(w) / RING_ENTRY_BYTES].store(word, std::memory_order_relaxed);
-    const std::uint32_t next = (w & ~0xFFFFu) | static_cast<std::uint32_t>(next_index(offset(w)));
-    // Raised before the index moves, so a consumer that sees the full ring's
-    // index also sees the flag.
-    if (next == r) overflow_.store(true, std::memory_order_release);
-    write_index_.store(next, std::memory_order_release);
-    input_pending_.store(true, std::memory_order_release);
+    {
+        std::lock_guard lock(input_mutex_);
+        if (overflow_.load(std::memory_order_relaxed)) return;
+        const std::uint32_t w = write_index_.load(std::memory_order_relaxed);
+        const std::uint32_t r = read_index_.load(std::memory_order_acquire);
+        ring_[offset(w) / RING_ENTRY_BYTES].store(word, std::memory_order_relaxed);
+        const std::uint32_t next = (w & ~0xFFFFu) | static_cast<std::uint32_t>(next_index(offset(w)));
+        // Raised before the index moves, so a consumer that sees the full ring's
+        // index also sees the flag.
+        if (next == r) overflow_.store(true, std::memory_order_release);
+        write_index_.store(next, std::memory_order_release);
+        input_pending_.store(true, std::memory_order_release);
+    }
+    if (wake_ != nullptr) wake_(wake_context_);
 }
 
 bool MidiPort::read(RingEntry& entry) {

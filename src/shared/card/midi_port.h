@@ -23,6 +23,9 @@
 // come, stray data and real-time bytes inside messages included: making sense of
 // them is the consumer's job.
 //
+// Every byte stored calls the input wake (set_input_wake): the timer thread,
+// which may be sleeping across idle ticks, takes it at once.
+//
 // Output. out_message() keeps the running-status rule; out_byte() and
 // out_bytes() send raw bytes (sysex dumps) and forget the running status. All
 // output goes through one lock, so a message or a dump handed over in one call
@@ -84,6 +87,14 @@ public:
 
     // Set once at start-up, before port_start().
     void set_stamp_source(StampSource source);
+    // Called (on the producer's thread) after each byte stored in the ring;
+    // must be lock-free and never allocate. Set once at start-up, before
+    // port_start() and before the clock runs.
+    using InputWake = void (*)(void* context);
+    void set_input_wake(InputWake wake, void* context) {
+        wake_ = wake;
+        wake_context_ = context;
+    }
 
     // True when no device stands behind the port (-x, nothing opened).
     bool simulated() const { return device_ == nullptr; }
@@ -147,9 +158,13 @@ public:
     // Idle and disk modes: up to 10 bytes of the sysex stream.
     void simulate_idle_tick();
     // The sysex receiver starts waiting for a dump: the stream starts over.
-    void restart_simulated_sysex() { sim_sysex_.store(0, std::memory_order_release); }
+    void restart_simulated_sysex() {
+        sim_sysex_.store(0, std::memory_order_release);
+        if (wake_ != nullptr) wake_(wake_context_);
+    }
     // Disk mode: the stream ends.
     void stop_simulated_sysex() { sim_sysex_.store(SIM_SYSEX_END, std::memory_order_release); }
+    bool simulated_sysex_running() const { return sim_sysex_.load(std::memory_order_acquire) < SIM_SYSEX_END; }
 
 private:
     // An index word: the byte offset in the low 16 bits, the restart generation
@@ -162,6 +177,8 @@ private:
 
     std::unique_ptr<platform::midi::MidiDevice> device_;
     StampSource stamp_source_;
+    InputWake wake_ = nullptr;
+    void* wake_context_ = nullptr;
 
     std::array<std::atomic<std::uint32_t>, RING_ENTRIES> ring_{};
     std::mutex input_mutex_;  // the producers, and the restart

@@ -157,5 +157,89 @@ TEST(ThreadTimer, ADivisorChangeTakesEffectFromTheNextDeadline) {
     EXPECT_GT(counter.ticks.load() - slow, 60);
 }
 
+// A handler that lets the timer sleep across `quiet` ticks.
+struct QuietCounter : Counter {
+    std::atomic<std::uint32_t> quiet{1};
+    std::uint32_t quiet_ticks() override { return quiet.load(); }
+};
+
+using Steady = std::chrono::steady_clock;
+
+double ms_since(Steady::time_point t) {
+    return std::chrono::duration<double, std::milli>(Steady::now() - t).count();
+}
+
+// Polls (sleeping) until pred holds or `limit_ms` pass; returns the wait in ms.
+template <class Pred>
+double wait_until(Pred pred, int limit_ms) {
+    const auto from = Steady::now();
+    while (!pred() && ms_since(from) < limit_ms) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return ms_since(from);
+}
+
+TEST(ThreadTimer, QuietTicksAreSleptAcrossYetEveryOneRuns) {
+    auto timer = make_thread_timer();
+    QuietCounter counter;
+    counter.quiet = 16;
+    timer->set_divisor(1193);  // ~1 ms
+    timer->start(counter);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const TimerStats stats = timer_stats(*timer);
+    timer->stop();
+    const int ticks = counter.ticks.load();
+    EXPECT_GT(ticks, 200) << "the ticks follow real time across the sleeps";
+    EXPECT_LT(ticks, 800);
+    EXPECT_LT(counter.steps.load() * 4, ticks) << "one wake-up per tick: the sleeps were not taken";
+    EXPECT_LT(stats.late_ticks * 4, static_cast<std::uint64_t>(ticks)) << "planned ticks counted as late";
+}
+
+TEST(ThreadTimer, WakeAndStopEndAQuietSleepAtOnce) {
+    auto timer = make_thread_timer();
+    QuietCounter counter;
+    counter.quiet = MAX_QUIET_TICKS * 4;  // clamped: 64 ticks of 10 ms
+    timer->set_divisor(11932);
+    const auto started = Steady::now();
+    timer->start(counter);
+    wait_until([&] { return counter.steps.load() >= 1; }, 2000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int steps = counter.steps.load();
+    EXPECT_EQ(steps, 1) << "asleep across the quiet ticks";
+    timer->wake();
+    EXPECT_LT(wait_until([&] { return counter.steps.load() > steps; }, 2000), 200);
+    // The early wake-up ran the ticks due by then, no more.
+    EXPECT_LE(counter.ticks.load(), static_cast<int>(ms_since(started) / 10) + 1);
+    EXPECT_GE(counter.ticks.load(), 3);
+
+    const auto stopping = Steady::now();
+    timer->stop();
+    EXPECT_LT(ms_since(stopping), 200);
+}
+
+TEST(ThreadTimer, WaitForWakesAQuietTimerAndSeesItCaughtUp) {
+    auto timer = make_thread_timer();
+    QuietCounter counter;
+    counter.quiet = MAX_QUIET_TICKS;  // 640 ms
+    timer->set_divisor(11932);
+    const auto started = Steady::now();
+    timer->start(counter);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    int first_ticks = -1;
+    double first_ms = 0;
+    int steps = 0;
+    const auto waiting = Steady::now();
+    EXPECT_TRUE(timer->wait_for([&] {
+        if (first_ticks < 0) {
+            first_ticks = counter.ticks.load();
+            first_ms = ms_since(started);
+            steps = counter.steps.load();
+        }
+        return counter.steps.load() >= steps + 3;
+    }));
+    // Three wake-ups at one per tick, not three quiet sleeps.
+    EXPECT_LT(ms_since(waiting), 300);
+    EXPECT_GE(first_ticks, static_cast<int>(first_ms / 10) - 2) << "checked before the ticks caught up";
+    timer->stop();
+}
+
 }  // namespace
 }  // namespace platform::clock

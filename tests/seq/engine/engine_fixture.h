@@ -84,6 +84,8 @@ public:
     std::uint32_t elapsed() const override { return now; }
     void release_hold() override { held = false; }
     void wait_units(std::uint32_t u) override { waited += u; now += u; }
+    int wakes = 0;
+    void wake() override { ++wakes; }
 };
 
 class FakeInput final : public InputSource {

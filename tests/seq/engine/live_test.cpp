@@ -195,6 +195,58 @@ TEST_F(Live, PreviewNoteEndsAfterItsDuration) {
     EXPECT_EQ(out.bare(), (Lines{"FL 90 3C 5A", "FL 80 3C 7F", "FL 90 3E 5A"}));
 }
 
+// Quiet lets the idle clock sleep across ticks: only with nothing to take,
+// nothing to serve, nothing sounding and no input for a quarter second.
+TEST_F(Live, IdleTaskIsQuietOnlyWhenNothingWaitsOrSounds) {
+    const int settle = static_cast<int>(IdleTask::QUIET_AFTER_INPUT);
+    track(0, 1);
+    rt.set_record_track(0);
+    start_idle();
+    idle_steps(settle - 1);
+    EXPECT_FALSE(rt.idle.quiet()) << "a task just started keeps the full rate a while";
+    idle_steps(1);
+    EXPECT_TRUE(rt.idle.quiet());
+
+    input.push({0x90, 60, 100});
+    EXPECT_FALSE(rt.idle.quiet()) << "input waiting in the ring";
+    idle_steps(1);
+    EXPECT_EQ(out.bare(), Lines{"M 90 3C 64"});
+    idle_steps(settle - 1);
+    EXPECT_FALSE(rt.idle.quiet()) << "input a moment ago: the MIDI flash is lit";
+    idle_steps(1);
+    EXPECT_TRUE(rt.idle.quiet());
+
+    for (int i = 0; i < 15; ++i) input.push({0xB0, 1, i});  // more than one step's budget
+    idle_steps(1);
+    EXPECT_FALSE(input.ring.empty());
+    EXPECT_FALSE(rt.idle.quiet()) << "the budget left input in the ring";
+    idle_steps(settle + 1);
+    EXPECT_EQ(out.lines.size(), 16u);
+    EXPECT_TRUE(rt.idle.quiet());
+
+    // A preview is a request nobody waits for: it wakes the clock, and its
+    // length is counted in steps, so the clock keeps its rate while it sounds.
+    const int wakes = clock.wakes;
+    ASSERT_TRUE(rt.echo_note(0, 0, 60, 90, 40, 3));
+    EXPECT_GT(clock.wakes, wakes);
+    EXPECT_FALSE(rt.idle.quiet());
+    idle_steps(1);
+    EXPECT_TRUE(rt.idle.preview_sounding());
+    EXPECT_FALSE(rt.idle.quiet());
+    idle_steps(3);
+    EXPECT_FALSE(rt.idle.preview_sounding());
+    EXPECT_TRUE(rt.idle.quiet());
+
+    rt.requests.message_flags.store(POST_SEND);
+    EXPECT_FALSE(rt.idle.quiet()) << "a posted message";
+    rt.requests.message_flags.store(0);
+    rt.requests.thru_release_pending.store(true);
+    EXPECT_FALSE(rt.idle.quiet()) << "a thru release";
+    rt.requests.thru_release_pending.store(false);
+    rt.idle.capture_request().pending.store(true);
+    EXPECT_FALSE(rt.idle.quiet()) << "a capture being armed";
+}
+
 // The recording issue's take, as the engine sees it.
 class FakeTake final : public TakeRecorder {
 public:

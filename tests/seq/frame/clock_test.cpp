@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <string>
 #include <vector>
 
@@ -32,6 +37,8 @@ struct RecordingHooks : ClockHooks {
     void simulate_idle() override { calls.push_back("sim_idle"); }
     void stop_simulated_sysex() override { calls.push_back("stop_sysex"); }
     void leaving_play() override { calls.push_back("leaving_play"); }
+    bool simulating = false;
+    bool simulation_running() override { return simulating; }
     int count(const std::string& name) const {
         int n = 0;
         for (const auto& c : calls) n += c == name;
@@ -49,6 +56,8 @@ struct LoggingTask : TimerTask {
         if (clock != nullptr && clock->hold()) clock->release_hold();
     }
     void end() override { log.push_back(name + ".end"); }
+    bool quiet() const override { return is_quiet; }
+    bool is_quiet = false;
     std::string name;
     std::vector<std::string>& log;
     Clock* clock;
@@ -242,6 +251,53 @@ TEST_F(ClockFixture, SyncMovesWholeSecondsIntoTheStartAndNeverTheSystemClock) {
     clock.disk_leave();
 }
 
+TEST_F(ClockFixture, TheIdleClockSleepsToTheNextServiceTickOnlyWhileNothingNeedsIt) {
+    idle.is_quiet = engine.is_quiet = true;
+    clock.clock_idle();
+    timer.run(1);
+    EXPECT_EQ(timer.last_quiet_ticks(), 19u) << "up to the 20th tick, the next busy step";
+    timer.run(4);
+    EXPECT_EQ(timer.last_quiet_ticks(), 15u);
+    timer.run(15);
+    EXPECT_EQ(hooks.count("busy"), 1);
+    EXPECT_EQ(timer.last_quiet_ticks(), 20u);
+    timer.fire(3);  // a late or planned wake-up: every tick still counts
+    EXPECT_EQ(timer.last_quiet_ticks(), 17u);
+    EXPECT_EQ(clock.elapsed(), 23u * IDLE_INCREMENT);
+
+    idle.is_quiet = false;  // input or a request waiting
+    timer.fire();
+    EXPECT_EQ(timer.last_quiet_ticks(), 1u);
+    idle.is_quiet = true;
+
+    // Without a card a running simulated stream comes a tick at a time.
+    hooks.simulating = true;
+    timer.fire();
+    EXPECT_EQ(timer.last_quiet_ticks(), 15u) << "a card present: no simulation";
+    clock.set_card_present(false);
+    timer.fire();
+    EXPECT_EQ(timer.last_quiet_ticks(), 1u);
+    hooks.simulating = false;
+    timer.fire();
+    EXPECT_EQ(timer.last_quiet_ticks(), 13u);
+
+    // Play and disk modes wake at every tick; each mode change wakes the timer.
+    std::uint32_t wakes = timer.wakes();
+    clock.clock_play(120);
+    EXPECT_GT(timer.wakes(), wakes);
+    timer.run(2);
+    EXPECT_EQ(timer.last_quiet_ticks(), 1u);
+    wakes = timer.wakes();
+    clock.disk_enter(false);
+    EXPECT_GT(timer.wakes(), wakes);
+    EXPECT_EQ(timer.last_quiet_ticks(), 1u);
+    wakes = timer.wakes();
+    clock.disk_leave();
+    EXPECT_GT(timer.wakes(), wakes);
+    timer.fire();
+    EXPECT_EQ(timer.last_quiet_ticks(), 19u);
+}
+
 TEST_F(ClockFixture, WaitForTimerSeesTheTasksAcknowledgement) {
     struct Acker : TimerTask {
         std::atomic<int> request{0};
@@ -283,6 +339,57 @@ TEST(ClockThread, RunsOnTheRealTimerAndStopsCleanly) {
     clock.clock_stop();
     EXPECT_FALSE(timer->running());
     EXPECT_EQ(state.transport(), pos);
+}
+
+// The real timer: the quiet idle clock still counts every tick, and a mode
+// change does not wait for the end of its sleep.
+TEST(ClockThread, TheSleepingIdleClockCountsEveryTickAndWakesForAModeChange) {
+    using Steady = std::chrono::steady_clock;
+    auto timer = platform::clock::make_thread_timer();
+    song::SongState state;
+    struct Services : ClockHooks {
+        std::atomic<int> busy{0};
+        void busy_step() override { busy.fetch_add(1); }
+    } hooks;
+    Clock clock(*timer, state, hooks);
+    struct Engine : TimerTask {
+        Clock* clock = nullptr;
+        void step() override { clock->release_hold(); }
+    } engine;
+    engine.clock = &clock;
+    clock.set_tasks(nullptr, &engine);  // no idle task: always quiet
+
+    std::vector<double> delays;
+    for (int round = 0; round < 3; ++round) {
+        clock.clock_idle();
+        const auto from = Steady::now();
+        const std::uint32_t counter = clock.elapsed();
+        const int busy = hooks.busy.load();
+        const std::uint32_t wakeups = timer->wakeups();
+        // Each round asks for play 25 ms or more before the 54.9 ms idle sleep
+        // (counted from clock_idle) would end by itself.
+        const int idle_ms[] = {620, 130, 140};
+        std::this_thread::sleep_for(std::chrono::milliseconds(idle_ms[round]));
+        const double wall_ms = std::chrono::duration<double, std::milli>(Steady::now() - from).count();
+        if (round == 0) {
+            const double counted_ms = (clock.elapsed() - counter) / 100.0;
+            EXPECT_GT(counted_ms, wall_ms - 90) << "idle ticks went uncounted";
+            EXPECT_LT(counted_ms, wall_ms + 5);
+            EXPECT_NEAR(hooks.busy.load() - busy, wall_ms / 54.9, 3) << "the 18.2 Hz service kept its rate";
+            EXPECT_LT(timer->wakeups() - wakeups, wall_ms / 54.9 + 6) << "a wake-up per service tick, not per tick";
+        }
+        state.set_transport(0, 0);
+        const auto play = Steady::now();
+        clock.clock_play(120);
+        while (state.transport().absolute() == 0 &&
+               Steady::now() - play < std::chrono::milliseconds(500))
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        delays.push_back(std::chrono::duration<double, std::milli>(Steady::now() - play).count());
+    }
+    clock.clock_stop();
+    std::sort(delays.begin(), delays.end());
+    // Two tempo-120 ticks and the hand-over; a 55 ms idle sleep would show.
+    EXPECT_LT(delays[1], 12) << delays[0] << " " << delays[1] << " " << delays[2];
 }
 
 }  // namespace

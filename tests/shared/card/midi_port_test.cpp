@@ -149,6 +149,33 @@ TEST_F(PortFixture, The250thEntryOverflowsTheRingAndInputStopsUntilRestart) {
     EXPECT_EQ(recover_overflow(port), OverflowRecovery::none);
 }
 
+// The input wake is how a sleeping idle clock hears of a byte: after every
+// byte stored (never for one dropped), and when the simulated stream restarts.
+TEST_F(PortFixture, EveryByteStoredCallsTheInputWake) {
+    std::atomic<int> wakes{0};
+    port.set_input_wake([](void* n) { static_cast<std::atomic<int>*>(n)->fetch_add(1); }, &wakes);
+    port.on_midi_byte(0x90);
+    port.on_midi_byte(ACTIVE_SENSING);  // never stored
+    port.on_midi_byte(0x3C);
+    EXPECT_EQ(wakes.load(), 2);
+    std::thread reader([&] { port.on_midi_byte(0x40); });  // the device's own thread
+    reader.join();
+    EXPECT_EQ(wakes.load(), 3);
+    EXPECT_EQ(drain().size(), 3u);
+
+    for (int i = 0; i < RING_ENTRIES; ++i) port.on_midi_byte(1);
+    ASSERT_TRUE(port.overflowed());
+    const int full = wakes.load();
+    port.on_midi_byte(2);
+    EXPECT_EQ(wakes.load(), full) << "a dropped byte has nothing to take";
+
+    port.restart_simulated_sysex();
+    EXPECT_EQ(wakes.load(), full + 1);
+    EXPECT_TRUE(port.simulated_sysex_running());
+    port.stop_simulated_sysex();
+    EXPECT_FALSE(port.simulated_sysex_running());
+}
+
 TEST_F(PortFixture, OverflowRecoveryMessages) {
     for (int i = 0; i < RING_ENTRIES; ++i) port.on_midi_byte(0);
     device->start_ok = false;
