@@ -201,16 +201,41 @@ TEST(KolSession, AKeyScriptThatCannotBeReadIsAFailure) {
     EXPECT_EQ(r.out.find("Oooh"), std::string::npos) << "the machine was never brought up";
 }
 
+// The bring-up waits on the card's words for a key, names the error again
+// last, and a key after that clears it; why the device failed is on stderr.
 TEST(KolSession, AMidiDeviceThatDoesNotOpenIsSaidOnceAndTheProgramCarriesOn) {
     Scratch dir;
-    RunSpec spec = kol_spec(dir, "@snap start \" \" @wait 300 \" \" @snap later aX y\n");
+    RunSpec spec = kol_spec(dir, "@snap wait \" \" @snap start \" \" @snap later aX y\n");
     for (auto& e : spec.env)
         if (e.rfind("KOLMMIDI=", 0) == 0) e = "KOLMMIDI=raw:" + (dir / "no" / "such" / "device").string();
     const RunResult r = run(spec);
     ASSERT_FALSE(r.timed_out) << r.out;
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(row(dir, "start", 48).find("Unable to open MIDI device"), std::string::npos) << row(dir, "start", 48);
-    EXPECT_EQ(row(dir, "later", 48).find("Unable to open MIDI device"), std::string::npos) << "said once";
+    EXPECT_NE(row(dir, "wait", 48).find("Unable to reset SB card..."), std::string::npos) << row(dir, "wait", 48);
+    EXPECT_NE(row(dir, "start", 48).find("Unable to reset SB card"), std::string::npos) << row(dir, "start", 48);
+    EXPECT_EQ(row(dir, "later", 48).find("Unable to reset SB card"), std::string::npos) << "said once";
+    EXPECT_NE(r.out.find("no/such/device"), std::string::npos) << r.out;
+}
+
+// Nothing opens and nothing is automatic: the notice waits for a key, then
+// the program runs in simulation.
+TEST(KolSession, NothingOpeningIsNoticedAndWaitsForAKey) {
+    Scratch dir;
+    RunSpec spec = kol_spec(dir, "@snap wait \" \" @snap start aX y\n");
+    std::vector<std::string> env;
+    for (auto& e : spec.env) {
+        if (e.rfind("KOLMMIDI=", 0) == 0) e = "KOLMMIDI=none";
+        if (e.rfind("KOLMOPL=", 0) != 0) env.push_back(e);
+    }
+    spec.env = env;
+    const RunResult r = run(spec);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(row(dir, "wait", 48).find("No card detected! Check BLASTER variable or config... Hit any key."),
+              std::string::npos)
+        << row(dir, "wait", 48);
+    EXPECT_EQ(row(dir, "start", 48).find("No card detected"), std::string::npos) << row(dir, "start", 48);
+    EXPECT_EQ(char_at(row(dir, "start", 1), 64), U'm') << "the metronome falls back to the speaker";
 }
 
 TEST(KolSession, OptionXTouchesNoDeviceAndTheMetronomeFallsBackToTheSpeaker) {

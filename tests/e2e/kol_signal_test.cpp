@@ -1,4 +1,4 @@
-// kol ended from outside: SIGTERM and SIGHUP silence the synths, write a
+// kol ended from outside: SIGTERM, SIGHUP and SIGINT silence the synths, write a
 // changed song to its rescue file, honour KOLMSAVE and restore the terminal.
 #include <gtest/gtest.h>
 
@@ -49,6 +49,7 @@ TEST_P(KolSignal, EndsInOrderAndRescuesOnlyAChangedSong) {
 INSTANTIATE_TEST_SUITE_P(Signals, KolSignal,
                          ::testing::Values(SignalCase{"TermAfterAnEdit", SIGTERM, "m @wait 10000\n", true},
                                            SignalCase{"HangupAfterAnEdit", SIGHUP, "m @wait 10000\n", true},
+                                           SignalCase{"InterruptAfterAnEdit", SIGINT, "m @wait 10000\n", true},
                                            SignalCase{"TermUnchanged", SIGTERM, "@wait 10000\n", false},
                                            // During a pass the engine is stopped first.
                                            SignalCase{"TermDuringAPass", SIGTERM, "\" \" @wait 10000\n", false}),

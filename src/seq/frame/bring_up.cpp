@@ -52,17 +52,22 @@ void Machine::bring_up() {
     yield_to_display();
     yield_to_display();
 
-    // 4. The MIDI port. A device that did not open is said once, last of the
-    // bring-up messages so it stays on the line, and the program carries on
-    // without it.
+    // 4. The MIDI port. A chosen device that did not open is said in the
+    // words a card that did not answer its reset always had, with a key to
+    // go on (why it failed is printed on standard error at exit); the
+    // numbered error comes again last of the bring-up messages, so it stays
+    // on the line, and the program carries on without the device.
     port.set_stamp_source(song_stamp_source(song.state));
     // A byte stored while the idle clock sleeps across ticks wakes it.
     if (d.timer) port.set_input_wake(&platform::clock::wake_timer, d.timer.get());
     int device_error = 0;
-    if (!port.port_start() || decision.notice == shared::card::CardNotice::unable_to_reset)
-        device_error = ui::error_message::MIDI_DEVICE_FAILED;
-    else if (!probe.option_x && !probe.audio_opened && audio_chosen())
+    if (!port.port_start() || decision.notice == shared::card::CardNotice::unable_to_reset) {
+        messages.show_message(shared::card::card_notice_text(shared::card::CardNotice::unable_to_reset),
+                              ui::MESSAGE_WAIT_KEY, s.config.A_MSERR());
+        device_error = ui::error_message::CARD_RESET_FAILED;
+    } else if (!probe.option_x && !probe.audio_opened && audio_chosen()) {
         device_error = ui::error_message::AUDIO_OUTPUT_FAILED;
+    }
 
     // 5. Without a card the metronome falls back to the speaker.
     if (!card_present) {

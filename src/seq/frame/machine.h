@@ -85,13 +85,13 @@ public:
     void main_loop();
     void shut_down();
 
-    // The way out on SIGHUP or SIGTERM, from the command context: notes off,
+    // The way out on SIGHUP, SIGTERM or SIGINT, from the command context: notes off,
     // rescue file, KOLMSAVE, terminal restored; then the signal's own ending.
     [[noreturn]] void end_by_signal(int signal);
 
     // --- what the loops share ---
     // One round of the display context, then the screen shown; also where a
-    // pending SIGHUP/SIGTERM is taken.
+    // pending SIGHUP/SIGTERM/SIGINT is taken.
     void yield_to_display();
     // Waits for a key up to one display interval (no spinning); returns at
     // once when a key is there.

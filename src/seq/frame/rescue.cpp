@@ -14,6 +14,7 @@ namespace {
 std::atomic<int> pending{0};
 struct sigaction previous_hup {};
 struct sigaction previous_term {};
+struct sigaction previous_int {};
 bool installed = false;
 
 void on_end_signal(int sig) {
@@ -33,6 +34,10 @@ void install_end_signals(Machine&) {
     sa.sa_flags = 0;  // no SA_RESTART: a waiting poll returns, so the signal is taken soon
     sigaction(SIGHUP, &sa, &previous_hup);
     sigaction(SIGTERM, &sa, &previous_term);
+    // Inside the full screen Ctrl+C is a key; a SIGINT comes from outside
+    // (Ctrl+C in the shell of a headless run, kill -INT) and must not leave
+    // notes hanging either.
+    sigaction(SIGINT, &sa, &previous_int);
     installed = true;
 }
 
@@ -40,6 +45,7 @@ void remove_end_signals() {
     if (!installed) return;
     sigaction(SIGHUP, &previous_hup, nullptr);
     sigaction(SIGTERM, &previous_term, nullptr);
+    sigaction(SIGINT, &previous_int, nullptr);
     installed = false;
 }
 

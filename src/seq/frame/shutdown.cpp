@@ -1,5 +1,5 @@
 // Shutdown: the machine put back as it was found, on the normal way out and
-// on SIGHUP/SIGTERM. Every way out sends notes-off to every synth.
+// on SIGHUP/SIGTERM/SIGINT. Every way out sends notes-off to every synth.
 #include <unistd.h>
 
 #include <csignal>

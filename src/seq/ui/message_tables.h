@@ -14,8 +14,10 @@ enum class MessageTable { error, info, work };
 std::string_view message_text(MessageTable table, int n);
 int message_count(MessageTable table);
 
-// Entries the platform added.
+// Entries the frame names.
 namespace error_message {
+inline constexpr int CARD_RESET_FAILED = 31;  // "Unable to reset SB card"
+// The platform's own.
 inline constexpr int MIDI_DEVICE_FAILED = 56;
 inline constexpr int AUDIO_OUTPUT_FAILED = 57;
 inline constexpr int TERMINAL_TOO_SMALL = 58;
