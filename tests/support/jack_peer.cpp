@@ -22,8 +22,24 @@ bool JackPeer::open(const char* name) {
 }
 
 bool JackPeer::connect_to_kolm() {
-    return jack_connect(client_, "KOLM:midi_out", jack_port_name(in_)) == 0 &&
-           jack_connect(client_, jack_port_name(out_), "KOLM:midi_in") == 0;
+    if (jack_connect(client_, "KOLM:midi_out", jack_port_name(in_)) != 0 ||
+        jack_connect(client_, jack_port_name(out_), "KOLM:midi_in") != 0)
+        return false;
+    // A connection carries data only from the cycle after the server has
+    // rebuilt its graph; a test that writes at once would lose its first
+    // bytes on a loaded machine. Wait until both ports show it, then for two
+    // of our own cycles.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (jack_port_connected(in_) == 0 || jack_port_connected(out_) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const unsigned seen = cycles_.load();
+    while (cycles_.load() < seen + 2) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 double JackPeer::rate() const { return jack_get_sample_rate(client_); }
@@ -72,6 +88,7 @@ int JackPeer::process_entry(jack_nframes_t frames, void* self) {
 
 void JackPeer::process(jack_nframes_t frames) {
     std::lock_guard lock(mutex_);  // a test peer may lock on JACK's thread
+    cycles_.fetch_add(1);
     const jack_nframes_t start = jack_last_frame_time(client_);
     void* in = jack_port_get_buffer(in_, frames);
     for (jack_nframes_t i = 0, n = jack_midi_get_event_count(in); i < n; ++i) {

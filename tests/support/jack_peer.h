@@ -6,6 +6,7 @@
 
 #include <jack/jack.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -28,7 +29,8 @@ public:
 
     // Opens and activates the client `name` with its two ports.
     bool open(const char* name);
-    // Connects KOLM:midi_out to our in and our out to KOLM:midi_in.
+    // Connects KOLM:midi_out to our in and our out to KOLM:midi_in, and
+    // returns once the connections carry data.
     bool connect_to_kolm();
     double rate() const;
 
@@ -52,6 +54,7 @@ private:
     jack_port_t* in_ = nullptr;
     jack_port_t* out_ = nullptr;
     std::mutex mutex_;
+    std::atomic<unsigned> cycles_{0};  // process cycles run
     std::vector<Event> received_;
     std::vector<Message> to_send_;
 };
