@@ -96,16 +96,20 @@ TEST_F(TmuxTerminal, SmallTerminalShowsANoticeUntilResized) {
     keys("Escape");
 }
 
-// SIGTERM (and every other way out) leaves the terminal as it was found.
-TEST_F(TmuxTerminal, SignalRestoresTheTerminal) {
+// Every way out leaves the terminal as it was found: the signals a user or a
+// system sends, and the crashes.
+class TmuxSignal : public TmuxTerminal, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TmuxSignal, RestoresTheTerminal) {
     const std::string probe = KOLM_TERM_PROBE;
     const std::string after = (dir / "after").string();
-    ASSERT_TRUE(tmux.new_session("probe", 80, 50, "sh -c 'env -u KOLMTERM " + probe + "; stty -a > " + after + "; sleep 30'"));
+    ASSERT_TRUE(tmux.new_session("probe", 80, 50,
+                                 "sh -c 'ulimit -c 0; env -u KOLMTERM " + probe + "; stty -a > " + after + "; sleep 30'"));
     ASSERT_TRUE(wait_until([&] { return pane().find("KOLM probe") != std::string::npos; }, 5000)) << pane();
     std::string shell = tmux.run("list-panes -t probe -F '#{pane_pid}'");
     std::string pid = shell_output("pgrep -P " + shell);
     ASSERT_FALSE(pid.empty());
-    shell_output("kill -TERM " + pid);
+    shell_output(std::string("kill -") + GetParam() + " " + pid);
     ASSERT_TRUE(wait_until([&] { return fs::exists(after) && fs::file_size(after) > 0; }, 3000));
     std::ifstream in(after);
     std::stringstream ss;
@@ -117,5 +121,8 @@ TEST_F(TmuxTerminal, SignalRestoresTheTerminal) {
         EXPECT_NE(modes.find(mode), std::string::npos) << mode << " in " << modes;
     EXPECT_EQ(pane().find("KOLM probe"), std::string::npos) << "the alternate screen is left";
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, TmuxSignal, ::testing::Values("TERM", "HUP", "INT", "QUIT", "SEGV", "ABRT"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 }  // namespace
