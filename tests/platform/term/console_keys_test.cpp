@@ -11,32 +11,16 @@
 
 #include "platform/term/console_keys.h"
 #include "platform/term/term_session.h"
+#include "headless_fixture.h"
 
 namespace platform::term {
 namespace {
 
 using namespace shared::screen;
 
-class ConsoleWait : public ::testing::Test {
+class ConsoleWait : public HeadlessFixture {
 protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("kolm_console_" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        if (const char* t = std::getenv("KOLMTERM")) old_term = t;
-        setenv("KOLMTERM", "none", 1);  // the test's own terminal never types
-    }
-    void TearDown() override {
-        unsetenv("KOLMKEYS");
-        if (old_term.empty())
-            unsetenv("KOLMTERM");
-        else
-            setenv("KOLMTERM", old_term.c_str(), 1);
-        std::filesystem::remove_all(dir);
-    }
-    void script(const std::string& text) {
-        std::ofstream(dir / "keys") << text;
-        setenv("KOLMKEYS", (dir / "keys").c_str(), 1);
-    }
+    ConsoleWait() : HeadlessFixture("kolm_console_") {}
     std::unique_ptr<TermSession> session_after(const ConsoleKeys& waits) {
         SessionOptions o;
         o.script_start = waits.script_position();
@@ -45,8 +29,6 @@ protected:
         EXPECT_TRUE(s) << error;
         return s;
     }
-    std::filesystem::path dir;
-    std::string old_term;
     Screen screen;
 };
 

@@ -8,6 +8,7 @@
 
 #include "platform/term/screen_dump.h"
 #include "platform/term/term_session.h"
+#include "headless_fixture.h"
 #include "shared/screen/glyphs.h"
 
 namespace platform::term {
@@ -41,30 +42,13 @@ TEST(ScreenDump, TextAndAttributesHaveFiftyLinesOfEighty) {
     EXPECT_EQ(attrs.substr(attrs.size() - 3), "70\n");
 }
 
-class HeadlessSession : public ::testing::Test {
+class HeadlessSession : public HeadlessFixture {
 protected:
+    HeadlessSession() : HeadlessFixture("kolm_session_") {}
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("kolm_session_" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        if (const char* t = std::getenv("KOLMTERM")) old_term = t;
-        setenv("KOLMTERM", "none", 1);
+        HeadlessFixture::SetUp();
         setenv("KOLMSCREEN", dir.c_str(), 1);
     }
-    void TearDown() override {
-        unsetenv("KOLMKEYS");
-        unsetenv("KOLMSCREEN");
-        if (old_term.empty())
-            unsetenv("KOLMTERM");
-        else
-            setenv("KOLMTERM", old_term.c_str(), 1);
-        std::filesystem::remove_all(dir);
-    }
-    void script(const std::string& text) {
-        std::ofstream(dir / "keys") << text;
-        setenv("KOLMKEYS", (dir / "keys").c_str(), 1);
-    }
-    std::filesystem::path dir;
-    std::string old_term;
 };
 
 TEST_F(HeadlessSession, ScriptSnapsAndTheExitDump) {
