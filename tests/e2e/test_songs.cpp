@@ -22,6 +22,11 @@ bool write_song(const std::string& path, int tempo, const std::vector<TestTrack>
         if (!song->create_track(tr.beats, slot)) return false;
         set_shown_channel(song->slots[slot], tr.shown_channel);
         std::strncpy(song->slots[slot].name, tr.name.c_str(), NAME_SIZE - 1);
+        song->slots[slot].initial_patch = static_cast<std::uint8_t>(tr.patch);
+        if (tr.loops >= 0) {
+            song->slots[slot].loops = static_cast<std::uint8_t>(tr.loops);
+            song->slots[slot].looping_beat = static_cast<std::uint16_t>(tr.looping_beat);
+        }
         for (const TestEvent& e : tr.events)
             if (!song->insert_event(e.beat, e.tick, e.status, e.data1, e.data2, slot, nullptr, true)) return false;
         song->recompute_summaries(0, tr.beats - 1, slot, SUMMARY_ALL);

@@ -16,6 +16,9 @@ struct TestTrack {
     int shown_channel = 1;  // 0 any, 1..16 MIDI, 17..32 FM
     int beats = 2;
     std::vector<TestEvent> events;
+    int patch = 0;          // initial program
+    int loops = -1;         // looping on with 0..99 repetitions, 100 endless; -1 as created
+    int looping_beat = 0;
 };
 
 // Writes a native song file; false when it could not be built or saved.

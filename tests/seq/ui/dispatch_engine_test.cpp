@@ -87,6 +87,36 @@ TEST_F(DispatchEngine, WaitForTheEngineEndsWithThePass) {
     song.state.pass_mode = song::PASS_IDLE;
 }
 
+// Alt+T during a pass opens tempo mode; F6 hands the next tempo to the engine.
+TEST_F(DispatchEngine, TempoHandOverEndsWithThePass) {
+    std::vector<platform::term::ScriptItem> script;
+    platform::term::ScriptError error;
+    ASSERT_TRUE(platform::term::parse_key_script("F6 ESC", script, error)) << error.message;
+    platform::term::ScriptedKeySource tempo_keys{std::move(script), nullptr};
+    keyboard.set_source(tempo_keys);
+    song.state.current_tempo = 120;
+    start_pass(0);  // the engine serves requests, but no tick comes
+    std::atomic<bool> returned{false};
+    std::thread foreground([&] {
+        on(0, 276);  // Alt+T
+        returned = true;
+    });
+    std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(returned.load()) << "waits for the engine to take the tempo";
+    EXPECT_EQ(static_cast<int>(rt.requests.tempo.load()), 121);
+    rt.playback.end();
+    for (int i = 0; i < 200 && !returned.load(); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(returned.load()) << "the end of the pass ends the wait";
+    if (!returned.load()) {  // take the request as the engine would, so the thread can end
+        rt.requests.tempo.store(0);
+        rt.requests.acknowledge();
+    }
+    foreground.join();
+    EXPECT_EQ(static_cast<int>(rt.requests.tempo.load()), 0) << "an unserved hand-over is withdrawn";
+    EXPECT_EQ(song.state.current_tempo.load(), 121);
+    song.state.pass_mode = song::PASS_IDLE;
+}
+
 TEST_F(DispatchEngine, SwitchesReachTheEngineSettings) {
     config.set_MIDITHRU(1);
     on(0, 280);  // Alt+O

@@ -7,13 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../../support/golden_file.h"
 #include "platform/term/screen_dump.h"
 #include "seq/song/song.h"
 #include "seq/ui/dispatch.h"
@@ -113,37 +111,10 @@ protected:
     // Compares the screen with tests/data/ui/NAME.txt and NAME.attr.
     void expect_golden(const std::string& name) {
         const std::string dir = std::string(KOLM_TEST_DATA) + "/ui/";
-        const std::string text = platform::term::dump_text(screen.surface());
-        const std::string attrs = platform::term::dump_attributes(screen.surface());
-        if (std::getenv("KOLM_ACCEPT")) {
-            std::ofstream(dir + name + ".txt", std::ios::binary) << text;
-            std::ofstream(dir + name + ".attr", std::ios::binary) << attrs;
-            return;
-        }
-        expect_same_lines(read(dir + name + ".txt"), text, name + ".txt");
-        expect_same_lines(read(dir + name + ".attr"), attrs, name + ".attr");
-    }
-
-    // Reports the first line that differs, by its row number.
-    static void expect_same_lines(const std::string& want, const std::string& got, const std::string& what) {
-        std::istringstream a(want), b(got);
-        std::string la, lb;
-        for (int row = 0;; ++row) {
-            bool ha = static_cast<bool>(std::getline(a, la)), hb = static_cast<bool>(std::getline(b, lb));
-            if (!ha && !hb) return;
-            if (ha != hb || la != lb) {
-                ADD_FAILURE() << what << " row " << row << "\n  expected: " << la << "\n  drawn:    " << lb
-                              << "\n(KOLM_ACCEPT=1 rewrites the expected file)";
-                return;
-            }
-        }
-    }
-
-    static std::string read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
+        kolm_test::expect_golden_lines(dir + name + ".txt", platform::term::dump_text(screen.surface()),
+                                       name + ".txt");
+        kolm_test::expect_golden_lines(dir + name + ".attr", platform::term::dump_attributes(screen.surface()),
+                                       name + ".attr");
     }
 
     song::Song song;
