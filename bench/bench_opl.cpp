@@ -1,4 +1,4 @@
-// FM rendering against real time, and the write-to-sound latency of the outputs.
+// FM rendering against real time, and the write-to-sound latency of the ALSA output.
 //
 // Each render benchmark plays 9 voices of the default bank and renders one
 // second of stereo 48 kHz audio in 128-frame blocks, as the audio thread does;
@@ -59,14 +59,8 @@ void BM_LatencyAlsaDefault(benchmark::State& state) {
     state.counters["latency_ms"] =
         block_latency_ms(ALSA_PERIOD_FRAMES, ALSA_PERIOD_FRAMES * ALSA_PREFILL_PERIODS, ALSA_RATE);
 }
-// JACK's buffer is the server's: period + playback latency, shown for -p 128 -n 2 and -p 256 -n 2.
-void BM_LatencyJack(benchmark::State& state) {
-    const double period = static_cast<double>(state.range(0));
-    for (auto _ : state) benchmark::DoNotOptimize(period);
-    state.counters["latency_ms"] = block_latency_ms(period, period, 48000);
-}
+// JACK's is measured, against the latency the output reports: bench_fm_latency.
 BENCHMARK(BM_LatencyAlsaDefault)->Iterations(1);
-BENCHMARK(BM_LatencyJack)->Arg(128)->Arg(256)->Iterations(1);
 
 }  // namespace
 

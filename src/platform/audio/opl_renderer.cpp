@@ -38,17 +38,19 @@ OplRenderer::OplRenderer(OplCoreKind kind, int sample_rate, WriteSource& source,
     : core_(make_opl_core(kind, sample_rate)), source_(source), controls_(controls), rate_(sample_rate) {}
 
 std::uint64_t OplRenderer::time_of_frame(std::uint64_t frame) const {
-    return anchor_us_ + frame * 1000000 / static_cast<std::uint64_t>(rate_);
+    const std::int64_t t = anchor_us_ + static_cast<std::int64_t>(frame * 1000000 / static_cast<std::uint64_t>(rate_));
+    return t > 0 ? static_cast<std::uint64_t>(t) : 0;
 }
 
 std::uint64_t OplRenderer::frame_of_time(std::uint64_t t_us) const {
-    if (t_us <= anchor_us_) return 0;
-    return (t_us - anchor_us_) * static_cast<std::uint64_t>(rate_) / 1000000;
+    const auto t = static_cast<std::int64_t>(t_us);
+    if (t <= anchor_us_) return 0;
+    return static_cast<std::uint64_t>(t - anchor_us_) * static_cast<std::uint64_t>(rate_) / 1000000;
 }
 
 void OplRenderer::reanchor(std::uint64_t next_block_end_us, std::size_t n) {
-    std::uint64_t span = (frames_ + n) * 1000000 / static_cast<std::uint64_t>(rate_);
-    anchor_us_ = next_block_end_us > span ? next_block_end_us - span : 0;
+    const auto span = static_cast<std::int64_t>((frames_ + n) * 1000000 / static_cast<std::uint64_t>(rate_));
+    anchor_us_ = static_cast<std::int64_t>(next_block_end_us) - span;
 }
 
 void OplRenderer::render(std::int16_t* out, std::size_t n) {

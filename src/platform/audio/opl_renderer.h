@@ -67,8 +67,8 @@ public:
     int rate() const { return rate_; }
     std::uint64_t frames() const { return frames_; }
 
-    void anchor(std::uint64_t t0_us) { anchor_us_ = t0_us; }
-    // The moment at which frame `frame` sounds.
+    void anchor(std::uint64_t t0_us) { anchor_us_ = static_cast<std::int64_t>(t0_us); }
+    // The moment at which frame `frame` sounds (0 for frames before the time base began).
     std::uint64_t time_of_frame(std::uint64_t frame) const;
     // The frame a moment falls on (0 before the anchor).
     std::uint64_t frame_of_time(std::uint64_t t_us) const;
@@ -86,7 +86,7 @@ private:
     WriteSource& source_;
     OutputControls& controls_;  // read, and its speaker queue consumed
     int rate_;
-    std::uint64_t anchor_us_ = 0;
+    std::int64_t anchor_us_ = 0;  // may lie before the time base's zero: a stream that began with it
     std::uint64_t frames_ = 0;
     double speaker_phase_ = 0.0;  // 0..1 within the square wave's period
     std::uint32_t speaker_divisor_ = 0;  // the speaker as this stream has reached it, 0 off

@@ -1,10 +1,13 @@
-// JACK playback: the server's process callback renders each cycle's block.
+// JACK playback: the server's process callback renders each cycle's block,
+// the stream kept on JACK's frame clock (cycle_clock.h).
 #include <jack/jack.h>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "platform/audio/audio_sink.h"
+#include "platform/audio/cycle_clock.h"
 #include "platform/clock/time_base.h"
 
 namespace platform::audio {
@@ -40,6 +43,7 @@ public:
     std::string start(OplRenderer& renderer) override {
         renderer_ = &renderer;
         jack_set_process_callback(client_, &JackSink::process, this);
+        jack_set_freewheel_callback(client_, &JackSink::freewheel, this);
         if (jack_activate(client_) != 0) return "Cannot activate the JACK audio client";
         active_ = true;
         connect_to_speakers();
@@ -51,6 +55,8 @@ public:
         active_ = false;
     }
 
+    // A write sounds one cycle plus SAFETY_US after its stamp at our port, and
+    // JACK's declared playback latency after that at the speakers.
     double latency_ms() const override {
         jack_nframes_t period = client_ ? jack_get_buffer_size(client_) : 0;
         jack_latency_range_t range{0, 0};
@@ -72,15 +78,46 @@ private:
         return 0;
     }
 
-    // The cycle renders the moments up to shortly before now; the stream's time
-    // follows the server's clock, re-anchored when the two drift apart.
+    static void freewheel(int starting, void* arg) {
+        static_cast<JackSink*>(arg)->freewheeling_.store(starting != 0, std::memory_order_release);
+    }
+
+    // JACK's clock minus the time base's, from two reads of ours around one of
+    // JACK's; a reading the scheduler broke into keeps the last one.
+    void follow_clock_offset() {
+        const std::uint64_t a = platform::clock::now_us();
+        const jack_time_t j = jack_get_time();
+        const std::uint64_t b = platform::clock::now_us();
+        if (b - a > 10 && have_offset_) return;
+        offset_us_ = static_cast<std::int64_t>(j) - static_cast<std::int64_t>(a + (b - a) / 2);
+        have_offset_ = true;
+    }
+
+    // Places the stream on JACK's frame clock (see cycle_clock.h). Freewheeling
+    // (or without the server's cycle times) there is no clock to follow: the
+    // block then takes what was written up to shortly before now.
+    void place_block(OplRenderer& r, jack_nframes_t n) {
+        jack_nframes_t first = 0;
+        jack_time_t start = 0, next = 0;
+        float period_us = 0;
+        const std::int64_t block_us = static_cast<std::int64_t>(n) * 1000000 / rate_;
+        if (freewheeling_.load(std::memory_order_acquire) ||
+            jack_get_cycle_times(client_, &first, &start, &next, &period_us) != 0) {
+            const std::uint64_t now = platform::clock::now_us();
+            r.reanchor(now > SAFETY_US ? now - SAFETY_US : 0, n);
+            clock_.forget();
+            return;
+        }
+        follow_clock_offset();
+        const CycleClock::Cycle cycle{first, static_cast<std::int64_t>(start) - offset_us_, n};
+        const auto stream_start = static_cast<std::int64_t>(r.time_of_frame(r.frames()));
+        if (auto at = clock_.place(cycle, stream_start, block_us + static_cast<std::int64_t>(SAFETY_US)))
+            r.reanchor(static_cast<std::uint64_t>(std::max<std::int64_t>(*at + block_us, 0)), n);
+    }
+
     void cycle(jack_nframes_t n) {
         OplRenderer& r = *renderer_;
-        std::uint64_t now = platform::clock::now_us();
-        std::uint64_t target = now > SAFETY_US ? now - SAFETY_US : 0;
-        std::uint64_t end = r.time_of_frame(r.frames() + n);
-        std::uint64_t slack = 2ull * n * 1000000 / static_cast<std::uint64_t>(rate_);
-        if (end > target + slack || end + slack < target) r.reanchor(target, n);
+        place_block(r, n);
         auto* l = static_cast<float*>(jack_port_get_buffer(left_, n));
         auto* rt = static_cast<float*>(jack_port_get_buffer(right_, n));
         for (jack_nframes_t done = 0; done < n;) {
@@ -101,6 +138,10 @@ private:
     std::vector<std::int16_t> block_;
     int rate_ = 48000;
     bool active_ = false;
+    std::atomic<bool> freewheeling_{false};
+    CycleClock clock_;                // the audio thread's, like the two below
+    std::int64_t offset_us_ = 0;
+    bool have_offset_ = false;
 };
 
 }  // namespace
