@@ -65,6 +65,11 @@ public:
             return false;
         }
         snd_midi_event_no_status(decoder_, 1);
+        // The descriptors a full pool is waited on, once: send() runs on the
+        // timer thread and must not allocate.
+        const int n = snd_seq_poll_descriptors_count(seq_, POLLOUT);
+        out_fds_.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        snd_seq_poll_descriptors(seq_, out_fds_.data(), static_cast<unsigned>(out_fds_.size()), POLLOUT);
         return address.empty() || connect(address, error);
     }
 
@@ -139,10 +144,8 @@ private:
                 set_failure("the sequencer takes no more events (nobody reading?)");
                 return false;
             }
-            const int n = snd_seq_poll_descriptors_count(seq_, POLLOUT);
-            std::vector<pollfd> fds(n > 0 ? n : 0);
-            snd_seq_poll_descriptors(seq_, fds.data(), fds.size(), POLLOUT);
-            poll(fds.data(), fds.size(), static_cast<int>(left) + 1);
+            for (auto& p : out_fds_) p.revents = 0;
+            poll(out_fds_.data(), out_fds_.size(), static_cast<int>(left) + 1);
         }
     }
 
@@ -173,6 +176,7 @@ private:
     int out_port_ = -1;
     std::string peer_;
     std::mutex write_mutex_;
+    std::vector<pollfd> out_fds_;  // writers only, under write_mutex_
     ReaderThread reader_;
 };
 

@@ -103,7 +103,7 @@ Machine::Machine(Startup& st, Devices& dv)
             std::fprintf(stderr, "kol: cannot write %s\n", path.c_str());
     });
     d.term->set_midi_hook([this](std::span<const std::uint8_t> bytes) {
-        for (const std::uint8_t b : bytes) port.on_midi_byte(b);
+        for (const std::uint8_t b : bytes) port.inject(b);
     });
     d.term->set_before_snap_hook([this] { contexts.command_yield_to_display(); });
 }

@@ -11,27 +11,40 @@
 //
 // Active sensing (0xFE) never reaches the ring. The ring is a lock-free queue
 // for its one consumer (the timer task), which alone moves the read index (a
-// restart resets both indices, under a new generation the consumer sees); the
-// producers (the device's reader thread, the key script's @midi bytes, the
-// simulation on the timer thread) are serialised among themselves and alone
-// move the write index and raise the overflow flag. Each entry is one atomic
-// 32-bit word in the byte order above, so an entry is never seen half written.
-// Indices count bytes and wrap from 1000 to 0. When a write makes the write index catch up with the read
-// index, the ring holds 250 entries and the overflow flag is raised; from then
-// on input is dropped and consumers take nothing until the port is restarted
-// (the display task does that, see recover_overflow()). Bytes are stored as they
-// come, stray data and real-time bytes inside messages included: making sense of
-// them is the consumer's job.
+// restart resets both indices, under a new generation the consumer sees). Each
+// entry is one atomic 32-bit word in the byte order above, so an entry is never
+// seen half written. Indices count bytes and wrap from 1000 to 0. When a write
+// makes the write index catch up with the read index, the ring holds 250
+// entries and the overflow flag is raised; from then on input is dropped and
+// consumers take nothing until the port is restarted (the display task does
+// that, see recover_overflow()). Bytes are stored as they come, stray data and
+// real-time bytes inside messages included: making sense of them is the
+// consumer's job.
 //
-// Every byte stored calls the input wake (set_input_wake): the timer thread,
-// which may be sleeping across idle ticks, takes it at once.
+// Writing the ring. Its writers are the device's input thread (JACK's real-time
+// thread among them; in simulation the tick routine takes its place), the key
+// script's @midi bytes (inject()) and the restart, and one of them owns the
+// ring at a time. The input thread never waits for it: its stamped bytes go
+// through a small queue, stored at once when the ring is free, else by the
+// owner before it lets the ring go. A byte that finds even that queue full is
+// lost, and the ring then stops as on an overflow, so no gap is ever read.
+// The foreground waits (sleeping) for its turn.
+//
+// Every byte stored calls the input wake (set_input_wake), on the thread that
+// stores it: the timer thread, which may be sleeping across idle ticks, takes
+// it at once.
 //
 // Output. out_message() keeps the running-status rule; out_byte() and
-// out_bytes() send raw bytes (sysex dumps) and forget the running status. All
-// output goes through one lock, so a message or a dump handed over in one call
-// is never split by another writer. A device that stays stuck fails the write
-// after a bounded wait (the device's rule); the port then raises a sticky
-// output failure the program shows once.
+// out_bytes() send raw bytes (sysex dumps) and forget the running status.
+// A message or a dump handed over in one call is never split by another
+// writer: one writer owns the device at a time. The engine's calls
+// (out_message, out_byte: the timer thread, or the foreground while no timer
+// task runs) never wait for the foreground: finding the device taken by a dump,
+// they queue the message, and it goes out, in order and with the running status
+// as it stands then, when the dump is done. out_bytes() waits for the device.
+// A device that stays stuck fails the write after a bounded wait (the device's
+// rule); the port then raises a sticky output failure the program shows once.
+// A message that finds the queue full is dropped and reported the same way.
 //
 // Simulation (no card): output is dropped and the clock's tick routine makes
 // up input through simulate_play_tick() and simulate_idle_tick().
@@ -42,10 +55,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "platform/midi/midi_device.h"
+#include "shared/card/midi_port_queue.h"
 
 namespace shared::card {
 
@@ -108,12 +121,15 @@ public:
     // connections are kept, so port_start() after port_stop() is a restart.
     void port_stop();
 
-    // --- output (timer thread; raw bytes also from the foreground) ---
+    // --- output ---
+    // out_byte() and out_message() are the engine's: one thread at a time (the
+    // timer thread, or the foreground while no timer task runs); they never
+    // wait. out_bytes() may come from any thread and waits for the device.
 
     // One raw byte; the running status is forgotten.
     void out_byte(std::uint8_t byte);
     // Raw bytes as one unit (a sysex dump or part of one); running status
-    // forgotten.
+    // forgotten. What the engine queued before goes out first.
     void out_bytes(const std::uint8_t* bytes, std::size_t count);
     // A message with running status: the status byte is sent only when it
     // differs from the last one sent; data2 == 0xFF means a two-byte message.
@@ -132,9 +148,11 @@ public:
 
     // --- input ---
 
-    // The sink: the device's reader thread calls it for every byte; the key
-    // script's @midi bytes come in the same way.
+    // The sink: the device's input thread calls it for every byte. Never waits.
     void on_midi_byte(std::uint8_t byte) override;
+    // The key script's @midi bytes (the foreground): stamped and stored like
+    // input; waits, sleeping, while the input thread stores.
+    void inject(std::uint8_t byte);
 
     // Consumer side (the timer task). Takes the entry at the read index; false
     // when the ring is empty or has overflowed.
@@ -151,7 +169,7 @@ public:
     int write_index() const { return offset(write_index_.load(std::memory_order_acquire)); }
     int read_index() const { return offset(read_index_.load(std::memory_order_acquire)); }
 
-    // --- simulation (timer thread, tick routine; only when simulated()) ---
+    // --- simulation (timer thread, tick routine; nothing unless simulated()) ---
 
     // Play or record mode: the note pattern at ticks 16, 100 and 150.
     void simulate_play_tick(Stamp position);
@@ -172,7 +190,23 @@ private:
     // move the new ring's read index.
     static int offset(std::uint32_t index) { return static_cast<int>(index & 0xFFFF); }
 
-    void store(std::uint8_t byte, Stamp stamp);
+    std::uint32_t stamped(std::uint8_t byte) const;
+    static std::uint32_t entry_word(std::uint8_t byte, Stamp stamp);
+
+    // Input. produce(): the input thread's (or the simulation's) way in;
+    // take_ring(): the foreground's. The rest runs while owning the ring.
+    void produce(std::uint32_t word);
+    void take_ring() { ring_owner_.take_waiting(); }
+    void release_ring();
+    void store_arrivals();
+    void store(std::uint32_t word);
+
+    // Output. queue_unit(): the engine's way in. The rest runs while owning
+    // the device.
+    void queue_unit(std::uint32_t unit);
+    void release_device();
+    void send_queued();
+    void send_message(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
     bool write_unit(const std::uint8_t* bytes, std::size_t count);
 
     std::unique_ptr<platform::midi::MidiDevice> device_;
@@ -181,14 +215,21 @@ private:
     void* wake_context_ = nullptr;
 
     std::array<std::atomic<std::uint32_t>, RING_ENTRIES> ring_{};
-    std::mutex input_mutex_;  // the producers, and the restart
+    Owner ring_owner_;
+    // The input thread's stamped bytes on their way to the ring; a ring's worth.
+    WordQueue<256> arrivals_;
+    std::atomic<bool> arrivals_lost_{false};  // a byte found the queue full
     std::atomic<std::uint32_t> write_index_{0};
     std::atomic<std::uint32_t> read_index_{0};
     std::atomic<bool> overflow_{false};
     std::atomic<bool> input_pending_{false};
 
-    std::mutex output_mutex_;
-    std::uint8_t running_status_ = 0;  // guarded by output_mutex_
+    Owner device_owner_;
+    // The engine's units (message or raw byte) waiting for the device: room for
+    // seconds of dense output behind a long dump on a slow line.
+    WordQueue<4096> sends_;
+    std::atomic<bool> sends_lost_{false};  // a unit found the queue full
+    std::uint8_t running_status_ = 0;      // the device's owner's
     std::atomic<bool> output_failed_{false};
     std::atomic<bool> output_failure_reported_{false};
 
