@@ -1,6 +1,7 @@
 // kol with real devices: a pseudo-terminal as its MIDI cable and a WAV file
 // as its sound card. An autostarted pass plays the MIDI track onto the cable
-// (the exact wire bytes, on time) and the FM track into the file.
+// (the exact wire bytes, on time) and the FM track into the file. Without
+// sound the speaker metronome rings the terminal bell.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -132,6 +133,37 @@ TEST(KolDevices, SynchroFollowsAndLeadsOverTheCable) {
     EXPECT_LE(ons_before, 7) << "the STOP did not end the pass: " << text;
     EXPECT_GE(ons_after, 2) << text;
     EXPECT_EQ(count(at, wire.size(), 0xFC), 1) << "the leading pass's STOP: " << text;
+}
+
+// No sound and no card: the metronome falls back to the speaker, and with
+// nothing to sound it the terminal bell rings once per click, the four beats
+// of the play count-down and the song's three. -x leaves the card alone but
+// not the PC's own speaker. Sound going out keeps the clicks in the sound.
+TEST(KolDevices, WithoutSoundTheSpeakerMetronomeRingsTheBell) {
+    struct Case {
+        const char* what;
+        const char* midi;
+        const char* audio;
+        std::vector<std::string> args;
+        const char* keys;
+        const char* bells;  // exit.bells, empty: none written
+    } cases[] = {
+        {"no card", "none", "none", {"-s", "-q", "song"}, "", "7\n"},
+        {"-x", "log:midi.log", "none", {"-x", "-s", "-q", "song"}, "", "7\n"},
+        // The card is present and the metronome off as stored: F3 gives the speaker.
+        {"sound to a file", "none", "wav:out.wav", {"song"}, "F3 \" \" @idle aX y\n", ""},
+    };
+    for (const Case& c : cases) {
+        Scratch dir(std::string("-") + c.audio);
+        ASSERT_TRUE(write_song((dir / "song.kol").string(), 200, {one_note_per_beat("keys", 1, 60, 3)}));
+        RunSpec spec = kol_spec(dir, c.keys, c.args);
+        set_env(spec, "KOLMMIDI", c.midi);
+        set_env(spec, "KOLMAUDIO", c.audio);
+        const RunResult r = run(spec);
+        ASSERT_FALSE(r.timed_out) << c.what << r.out;
+        EXPECT_EQ(r.status, 0) << c.what << r.out;
+        EXPECT_EQ(dir.read("exit.bells"), c.bells) << c.what;
+    }
 }
 
 }  // namespace

@@ -212,10 +212,13 @@ void CursesPresenter::present(const Screen& screen, bool force) {
     if (!force && m.options.frame_limit && t - m.last_frame < FRAME_MS) return;
     m.last_frame = t;
     m.follow_resize();
+    // Rung after the frame's output, through ncurses, so it never splits an escape sequence.
+    const bool ring = take_bell();
     too_small_ = COLS < COLUMNS || LINES < m.options.rows;
     if (too_small_) {
         m.show_notice();
         m.shown_valid = false;
+        if (ring) beep();
         return;
     }
     const Surface& surface = screen.surface();
@@ -233,6 +236,7 @@ void CursesPresenter::present(const Screen& screen, bool force) {
     int before = m.cursor_state;
     m.place_cursor(cursor);
     if (changed || before != m.cursor_state || m.cursor_state != 0) refresh();
+    if (ring) beep();
 }
 
 void CursesPresenter::close() {

@@ -54,4 +54,8 @@ int write_screen_dump(const Surface& surface, const std::string& dir, const std:
     return err;
 }
 
+int write_bell_count(unsigned long bells, const std::string& dir, const std::string& name) {
+    return write_text_file((dir.empty() ? name : dir + "/" + name) + ".bells", std::to_string(bells) + "\n");
+}
+
 }  // namespace platform::term

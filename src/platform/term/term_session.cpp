@@ -175,8 +175,12 @@ void TermSession::close() {
     if (closed_) return;
     if (screen_ && !dump_dir_.empty()) write_dump("exit");
     if (presenter_) {
-        present(true);
+        present(true);  // also rings a bell still asked for
         presenter_->close();
+        if (presenter_->bells() > 0 && !dump_dir_.empty()) {
+            const int err = write_bell_count(presenter_->bells(), dump_dir_, "exit");
+            if (err) warnings_.push_back("KOLMSCREEN: cannot write exit.bells in " + dump_dir_ + ": " + std::strerror(err));
+        }
     }
     if (raw_input_) restore_terminal();
     closed_ = true;

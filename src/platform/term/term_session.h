@@ -7,7 +7,7 @@
 //   KOLMKEYS=FILE   a key script typed first (key_script.h); the terminal's
 //                   keys follow it, or, with no terminal, input ends
 //   KOLMSCREEN=DIR  screen dumps: one pair per @snap, and "exit" when the
-//                   session closes
+//                   session closes (with exit.bells when a bell rang)
 //   KOLMESC=MS      the Esc timeout (default 25 ms): an Esc followed by a key
 //                   within it is Alt+key
 //
@@ -63,6 +63,9 @@ public:
 
     // Shows the screen (frame-limited unless forced).
     void present(bool force = false);
+    // The terminal bell at the next frame; safe from any thread (presenter.h).
+    void request_bell() { presenter_->request_bell(); }
+    unsigned long bells() const { return presenter_->bells(); }
 
     // Automation hooks of the key script; without a script they are never called.
     void set_idle_hook(std::function<bool()> hook);

@@ -42,7 +42,12 @@ platform::audio::MixerPort& mixer_of(Devices& d, platform::audio::OutputControls
     return d.audio ? d.audio->mixer() : static_cast<platform::audio::MixerPort&>(none);
 }
 
-platform::audio::Speaker* speaker_of(Devices& d) { return d.audio ? &d.audio->speaker() : nullptr; }
+// The square wave in the sound while sound goes out; otherwise (no output
+// opened, or -x, where the card is left alone but the PC's own speaker still
+// clicks) the terminal bell.
+platform::audio::Speaker* speaker_of(Devices& d, BellSpeaker& bell) {
+    return d.audio && d.audio->sound() ? &d.audio->speaker() : static_cast<platform::audio::Speaker*>(&bell);
+}
 
 }  // namespace
 
@@ -72,7 +77,8 @@ Machine::Machine(Startup& st, Devices& dv)
       song(st.song),
       port(std::move(dv.midi)),
       fm(chip_of(dv, null_chip), &mixer_of(dv, x_controls)),
-      output(port, &fm, speaker_of(dv)),
+      bell(*dv.term),
+      output(port, &fm, speaker_of(dv, bell)),
       input(port, st.song.state),
       clock_services(clock),
       rt(st.song, output, clock_services, input),

@@ -29,6 +29,7 @@
 #include "seq/engine/devices.h"
 #include "seq/engine/hooks.h"
 #include "seq/engine/realtime.h"
+#include "seq/frame/bell_speaker.h"
 #include "seq/frame/clock_control.h"
 #include "seq/frame/clock_wiring.h"
 #include "seq/frame/context_switch.h"
@@ -131,9 +132,10 @@ public:
 
     // Devices behind the engine.
     platform::audio::NullChip null_chip;
-    platform::audio::OutputControls x_controls;  // -x: mixer and speaker go nowhere
+    platform::audio::OutputControls x_controls;  // -x: the mixer goes nowhere
     shared::card::MidiPort port;
     shared::card::FmDriver fm;
+    BellSpeaker bell;  // the speaker without sound
     engine::DeviceOutput output;
     engine::PortInput input;
     engine::ClockServices clock_services;
