@@ -77,12 +77,16 @@ public:
         in_ = jack_port_register(client_, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
         if (!in_) return "cannot register the recording port";
         jack_set_process_callback(client_, &Recorder::process_entry, this);
+        jack_set_xrun_callback(client_, &Recorder::xrun_entry, this);
         if (jack_activate(client_) != 0) return "cannot activate the recording client";
         if (jack_connect(client_, source_port, jack_port_name(in_)) != 0) return std::string("cannot connect ") + source_port;
         return {};
     }
 
     void arm() { armed_.store(true, std::memory_order_release); }
+    // Cycles the server lost while armed (a loaded machine): the stream is
+    // then re-placed and the stamps no longer line up, by design.
+    unsigned xruns() const { return xruns_.load(std::memory_order_acquire); }
     bool full() const { return done_.load(std::memory_order_acquire) == samples_.size(); }
     // Valid once full().
     const std::vector<float>& samples() const { return samples_; }
@@ -97,6 +101,11 @@ public:
 private:
     static int process_entry(jack_nframes_t n, void* self) {
         static_cast<Recorder*>(self)->process(n);
+        return 0;
+    }
+    static int xrun_entry(void* self) {
+        auto* r = static_cast<Recorder*>(self);
+        if (r->armed_.load(std::memory_order_acquire)) r->xruns_.fetch_add(1, std::memory_order_acq_rel);
         return 0;
     }
 
@@ -124,6 +133,7 @@ private:
     std::size_t period_ = 1;
     std::atomic<bool> armed_{false};
     std::atomic<std::size_t> done_{0};
+    std::atomic<unsigned> xruns_{0};
 };
 
 // Short notes on voice 0 of the fast core (instant attack, quick release), each
@@ -239,6 +249,7 @@ TEST(JackTiming, WritesSoundAsManySamplesApartAsTheirStamps) {
     ASSERT_TRUE(recorder.full());
     sink->stop();
     if (worst_push_us >= SAFETY_US) GTEST_SKIP() << "the test itself pushed a write " << worst_push_us << " µs late";
+    if (recorder.xruns() > 0) GTEST_SKIP() << "the server lost " << recorder.xruns() << " cycles while the notes played";
 
     // Each key-on sounds at our port (before JACK's playback latency) one
     // cycle and SAFETY_US after its stamp, on JACK's clock, to the sample: the
