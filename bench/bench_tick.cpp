@@ -143,14 +143,14 @@ private:
 
 // Where the MIDI goes: KOLM_BENCH_MIDI, or a log file of our own.
 struct MidiOut {
-    std::string log_path;  // ours to remove; empty when the spec was given
+    std::string log_path;  // ours to remove; empty when KOLM_BENCH_MIDI named the device
     std::unique_ptr<platform::midi::MidiDevice> device;
     std::string error;
 
     MidiOut() {
-        std::string spec;
+        std::string device_name;
         if (const char* s = std::getenv("KOLM_BENCH_MIDI"); s && *s) {
-            spec = s;
+            device_name = s;
         } else {
             const char* dir = std::getenv("TMPDIR");
             std::string name = std::string(dir && *dir ? dir : "/tmp") + "/kolm-bench-tick-XXXXXX";
@@ -161,9 +161,9 @@ struct MidiOut {
             }
             ::close(fd);
             log_path = name;
-            spec = "log:" + name;
+            device_name = "log:" + name;
         }
-        device = platform::midi::open_midi_device(spec, error);
+        device = platform::midi::open_midi_device(device_name, error);
     }
     ~MidiOut() {
         if (!log_path.empty()) std::remove(log_path.c_str());
