@@ -62,20 +62,31 @@ TEST_F(Merge, ANoteHeldThroughTheWholeWindowIsNotCut) {
     EXPECT_EQ(song::dump_track(song, T).find("B1{05}") != std::string::npos, true) << song::dump_track(song, T);
 }
 
-TEST(MergeSmallPool, ATakeThatDoesNotFitLeavesTheTrackAsItWas) {
-    auto owner = testing::make_song(4);
-    Song& song = *owner;
-    ASSERT_TRUE(song.create_track(200, T));  // two blocks, one block free
+// A 200-beat track holding one long note, in two blocks.
+void one_long_note(Song& song) {
+    ASSERT_TRUE(song.create_track(200, T));
     ASSERT_NE(song.insert_event(10, 0, 0x90, 0x3C, 0x64, T, nullptr, true), nullptr);
     ASSERT_NE(song.insert_event(30, 0, 0x80, 0x3C, 0x00, T, nullptr, true), nullptr);
-    const std::string before = track_text(song, T);
-    // A take of 4 beats with 300 events: the window's 4 beats do not make room.
+}
+
+// A take of 4 beats with `per_beat` controller events in each.
+std::vector<EventCell> controller_take(int per_beat) {
     std::vector<EventCell> take{song::make_start_mark()};
     for (int b = 0; b < 4; ++b) {
         take.push_back(song::make_beat_mark(b));
-        for (int i = 0; i < 75; ++i) take.push_back(song::make_event(i, 0xB0, 1, i));
+        for (int i = 0; i < per_beat; ++i) take.push_back(song::make_event(i, 0xB0, 1, i));
     }
     take.push_back(song::make_end_mark());
+    return take;
+}
+
+TEST(MergeSmallPool, ATakeThatDoesNotFitLeavesTheTrackAsItWas) {
+    auto owner = testing::make_song(4);
+    Song& song = *owner;
+    one_long_note(song);  // two blocks, one block free
+    const std::string before = track_text(song, T);
+    // A take of 4 beats with 300 events: the window's 4 beats do not make room.
+    const std::vector<EventCell> take = controller_take(75);
     EXPECT_EQ(merge_beats(song, MergeRequest{T, 8, 4, take.data(), 1, false}), MergeFailure::room);
     EXPECT_EQ(track_text(song, T), before);
     // Appending: the mix does not fit the one free block.
@@ -88,16 +99,9 @@ TEST(MergeSmallPool, ATakeThatDoesNotFitLeavesTheTrackAsItWas) {
 TEST(MergeSmallPool, AnAppendThatDoesNotFitLeavesTheTrackAsItWas) {
     auto owner = testing::make_song(5);  // two blocks free
     Song& song = *owner;
-    ASSERT_TRUE(song.create_track(200, T));
-    ASSERT_NE(song.insert_event(10, 0, 0x90, 0x3C, 0x64, T, nullptr, true), nullptr);
-    ASSERT_NE(song.insert_event(30, 0, 0x80, 0x3C, 0x00, T, nullptr, true), nullptr);
+    one_long_note(song);
     const std::string before = track_text(song, T);
-    std::vector<EventCell> take{song::make_start_mark()};
-    for (int b = 0; b < 4; ++b) {
-        take.push_back(song::make_beat_mark(b));
-        for (int i = 0; i < 38; ++i) take.push_back(song::make_event(i, 0xB0, 1, i));
-    }
-    take.push_back(song::make_end_mark());
+    const std::vector<EventCell> take = controller_take(38);
     // The mix takes both free blocks; the track would need a third.
     EXPECT_EQ(merge_beats(song, MergeRequest{T, 8, 4, take.data(), 1, true}), MergeFailure::room);
     EXPECT_EQ(track_text(song, T), before);
