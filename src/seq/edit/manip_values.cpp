@@ -56,8 +56,14 @@ int renumbered_value(int value, int from, int to) {
 
 EditResult set_channel(Song& song, const ManipBlock& b, int channel) {
     const int nibble = (channel - 1) & 0x0F;
+    auto set = [nibble](EventCell& c) { c.status = static_cast<std::uint8_t>((c.status & 0xF0) | nibble); };
+    // A note changes as a whole, by its note-on: a note-off that changed
+    // alone would leave its note sounding on the old channel for ever.
     for_each_event(song, b, [&](EventCell& c, std::int64_t) {
-        c.status = static_cast<std::uint8_t>((c.status & 0xF0) | nibble);
+        if (c.is_note_off()) return;
+        if (c.is_note_on())
+            if (EventCell* off = Song::find_note_off(&c)) set(*off);
+        set(c);
     });
     return done(Info::channel_set);
 }

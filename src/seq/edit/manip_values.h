@@ -23,7 +23,9 @@ struct ValueFormula {
     int rnd = 0;
 };
 
-// Every event gets channel (1..16) in its status; tempo cells stay tempo cells.
+// Every event gets channel (1..16) in its status; tempo cells stay tempo
+// cells. A note changes with its note-on: a note begun in the block changes
+// whole, a note-off whose note-on lies before the block stays as it is.
 EditResult set_channel(song::Song& song, const ManipBlock& block, int channel);
 // Note-ons (velocity) and note-offs (release velocity).
 EditResult change_velocity(song::Song& song, const ManipBlock& block, const ValueFormula& f, Random& random);
