@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/env/environment.h"
 #include "seq/files/song_loader.h"
 #include "seq/files/text_slot.h"
 #include "seq/song/song.h"
@@ -329,7 +330,7 @@ int main(int argc, char** argv) {
     // load that succeeds there reads the same in any larger pool (room only
     // ever decides between success and a loading error); one that fails is
     // read again in the full pool, so the result is always kol's.
-    const char* music = std::getenv("MUSICDIR");
+    const std::string music = platform::env::read_environment().music_dir.value_or("");
     std::unique_ptr<Song> song;
     shared::config::ConfigBlock config;
     LoadResult r;
@@ -343,7 +344,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         config = shared::config::shipped_config();
-        r = seq::files::load_song(music ? music : "", file, false, *song, config);
+        r = seq::files::load_song(music, file, false, *song, config);
         if (r.status != seq::files::LoadStatus::loading_error || pool == DEFAULT_FREE_BYTES) break;
     }
     if (!r.ok()) {
