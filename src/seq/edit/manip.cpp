@@ -2,6 +2,8 @@
 // over the block, lifting and putting back notes.
 #include "seq/edit/manip.h"
 
+#include <algorithm>
+
 #include "seq/edit/block.h"
 
 namespace seq::edit {
@@ -96,6 +98,47 @@ EventCell* track_hint(Song& song, int slot, int from, int beat) {
     EventCell* c = h.events + (from < 0 ? 0 : from);
     while (!c->is_start_mark() && !(c->is_beat_mark() && c->beat_number() <= beat)) --c;
     return c;
+}
+
+int move_cell(Song& song, int slot, int index, std::int64_t position, bool after_equal) {
+    if (position < 0 || position >= POSITION_LIMIT) return -1;
+    song::TrackHeader& h = song.slots[slot];
+    const int beat = static_cast<int>(position / song::TICKS_PER_BEAT);
+    const int tick = static_cast<int>(position % song::TICKS_PER_BEAT);
+    const EventCell cell = h.events[index];
+    if (beat >= h.beats) {
+        // New beats are needed: out and in again, or back where it was.
+        song.remove_cell(h.events + index, slot);
+        if (EventCell* at = song.insert_event(beat, tick, cell.status, cell.data1, cell.data2, slot,
+                                              track_hint(song, slot, index, beat), after_equal))
+            return song.cell_index(slot, at);
+        song.open_cells(slot, song.slots[slot].events + index, 1);
+        song.slots[slot].events[index] = cell;
+        return -1;
+    }
+    EventCell* list = h.events;
+    // The beat's marker, searched from the cell, then the place in the beat
+    // as if the cell were not there.
+    int m = index;
+    if (beat > Song::beat_of(list + index)) {
+        while (!(list[m].is_beat_mark() && list[m].beat_number() == beat)) ++m;
+    } else {
+        while (!(list[m].is_beat_mark() && list[m].beat_number() == beat)) --m;
+    }
+    int j = m + 1;
+    while (j == index || list[j].is_void() ||
+           (list[j].is_event() && (after_equal ? list[j].tick <= tick : list[j].tick < tick)))
+        ++j;
+    EventCell moved = cell;
+    moved.tick = static_cast<std::uint8_t>(tick);
+    if (j > index) {
+        std::copy(list + index + 1, list + j, list + index);
+        list[j - 1] = moved;
+        return j - 1;
+    }
+    std::copy_backward(list + j, list + index, list + index + 1);
+    list[j] = moved;
+    return j;
 }
 
 namespace {

@@ -104,6 +104,14 @@ void lose(song::Song& song, int slot, LiftedNote& note);
 // and place_note), so a short move costs a short search.
 song::EventCell* track_hint(song::Song& song, int slot, int from, int beat);
 
+// Moves the event cell at `index` to `position`, after (or before) the
+// cells of equal tick there; the cells in between shift by one place. The
+// track keeps its cell count, so a track at its cell limit can still move
+// its cells. Returns the cell's new index; -1, the cell unchanged, when the
+// position lies outside beats 0..9999 or past the track's end without room
+// for the beats it adds.
+int move_cell(song::Song& song, int slot, int index, std::int64_t position, bool after_equal);
+
 // How far a walk restarts behind (or ahead of) the last cell it handled:
 // every insertion or removal shifts a cell by at most one place, and one
 // note move makes at most this many.

@@ -18,17 +18,10 @@ bool is_sustain(const EventCell& c) {
 }
 bool pedal_down(const EventCell& c) { return c.data2 & 0x40; }
 
-// Moves the note-off at `off_index` to `position`; the old one goes only
-// once the new one is in.
+// Moves the note-off at `off_index` to `position`; a note whose note-off
+// cannot go there keeps its length.
 void move_note_off(Song& song, int slot, int off_index, std::int64_t position, bool after_equal) {
-    if (position < 0 || position >= POSITION_LIMIT) return;
-    const EventCell off = song.slots[slot].events[off_index];
-    const int beat = static_cast<int>(position / song::TICKS_PER_BEAT);
-    EventCell* at = song.insert_event(beat, static_cast<int>(position % song::TICKS_PER_BEAT), off.status, off.data1,
-                                      off.data2, slot, track_hint(song, slot, off_index, beat), after_equal);
-    if (!at) return;
-    const int new_index = song.cell_index(slot, at);
-    song.remove_cell(song.slots[slot].events + off_index + (new_index <= off_index ? 1 : 0), slot);
+    move_cell(song, slot, off_index, position, after_equal);
 }
 
 // One note of a walk: its note-on, note-off and their positions.

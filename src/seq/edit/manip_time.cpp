@@ -29,15 +29,12 @@ void walk(Song& song, const ManipBlock& b, bool forwards, WalkFor what, Handle h
 // Moves one event (neither note-on nor note-off) to `position`; false when
 // it found no place there and is lost.
 bool move_event(Song& song, int slot, const BlockCell& c, std::int64_t position, bool after_equal) {
-    const EventCell cell = song.slots[slot].events[c.index];
-    song.remove_cell(song.slots[slot].events + c.index, slot);
-    if (position < 0 || position >= POSITION_LIMIT) return false;
-    const int beat = static_cast<int>(position / song::TICKS_PER_BEAT);
-    EventCell* at = song.insert_event(beat, static_cast<int>(position % song::TICKS_PER_BEAT), cell.status,
-                                      cell.data1, cell.data2, slot, track_hint(song, slot, c.index, beat),
-                                      after_equal);
-    if (!at) return false;
-    mark_done(*at);
+    const int at = move_cell(song, slot, c.index, position, after_equal);
+    if (at < 0) {
+        song.remove_cell(song.slots[slot].events + c.index, slot);
+        return false;
+    }
+    mark_done(song.slots[slot].events[at]);
     return true;
 }
 

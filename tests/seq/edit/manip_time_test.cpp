@@ -165,6 +165,11 @@ TEST_F(TimeManips, MovesWorkOnTheLargestTrack) {
     EXPECT_EQ(time_glide(song, ManipBlock{T, 0, 5459}, -50).info, Info::glided);
     EXPECT_EQ(song.slots[T].cells, cells);
     expect_sound(T);
+    const std::string before = text(T);
+    EXPECT_EQ(legato(song, ManipBlock{T, 0, 5459}, 1).info, Info::legato_done);
+    EXPECT_EQ(song.slots[T].cells, cells);
+    EXPECT_NE(text(T), before);
+    expect_sound(T);
 }
 
 }  // namespace
