@@ -100,6 +100,50 @@ EventCell* track_hint(Song& song, int slot, int from, int beat) {
     return c;
 }
 
+namespace {
+
+// Where a cell at `index` would go to stand at (beat, tick) of a beat the
+// track has: the index of the cell it would stand before, the cell itself
+// and void cells not counted. The beat's marker is searched from the cell.
+int place_in_beat(const EventCell* list, int index, int beat, int tick, bool after_equal) {
+    int m = index;
+    if (beat > Song::beat_of(list + index)) {
+        while (!(list[m].is_beat_mark() && list[m].beat_number() == beat)) ++m;
+    } else {
+        while (!(list[m].is_beat_mark() && list[m].beat_number() == beat)) --m;
+    }
+    int j = m + 1;
+    while (j == index || list[j].is_void() ||
+           (list[j].is_event() && (after_equal ? list[j].tick <= tick : list[j].tick < tick)))
+        ++j;
+    return j;
+}
+
+// Takes the cell at `index` out and puts `cell` before what stood at
+// `before`; the cells between shift by one. Returns the new index.
+int rotate_to(EventCell* list, int index, int before, const EventCell& cell) {
+    if (before > index) {
+        std::copy(list + index + 1, list + before, list + index);
+        list[before - 1] = cell;
+        return before - 1;
+    }
+    std::copy_backward(list + before, list + index, list + index + 1);
+    list[before] = cell;
+    return before;
+}
+
+// The index a cell at `k` has after a rotate_to(index -> new_index).
+int shifted(int k, int index, int new_index) {
+    if (new_index > index && k > index && k <= new_index) return k - 1;
+    if (new_index < index && k >= new_index && k < index) return k + 1;
+    return k;
+}
+
+// The class of a note cell, done mark or not; 0 for every other cell.
+std::uint8_t note_kind(const EventCell& c) { return is_note_cell(c) ? plain_class(c) : 0; }
+
+}  // namespace
+
 int move_cell(Song& song, int slot, int index, std::int64_t position, bool after_equal) {
     if (position < 0 || position >= POSITION_LIMIT) return -1;
     song::TrackHeader& h = song.slots[slot];
@@ -116,29 +160,9 @@ int move_cell(Song& song, int slot, int index, std::int64_t position, bool after
         song.slots[slot].events[index] = cell;
         return -1;
     }
-    EventCell* list = h.events;
-    // The beat's marker, searched from the cell, then the place in the beat
-    // as if the cell were not there.
-    int m = index;
-    if (beat > Song::beat_of(list + index)) {
-        while (!(list[m].is_beat_mark() && list[m].beat_number() == beat)) ++m;
-    } else {
-        while (!(list[m].is_beat_mark() && list[m].beat_number() == beat)) --m;
-    }
-    int j = m + 1;
-    while (j == index || list[j].is_void() ||
-           (list[j].is_event() && (after_equal ? list[j].tick <= tick : list[j].tick < tick)))
-        ++j;
     EventCell moved = cell;
     moved.tick = static_cast<std::uint8_t>(tick);
-    if (j > index) {
-        std::copy(list + index + 1, list + j, list + index);
-        list[j - 1] = moved;
-        return j - 1;
-    }
-    std::copy_backward(list + j, list + index, list + index + 1);
-    list[j] = moved;
-    return j;
+    return rotate_to(h.events, index, place_in_beat(h.events, index, beat, tick, after_equal), moved);
 }
 
 namespace {
@@ -175,8 +199,52 @@ bool no_room(const NotePlacement& r) {
 
 }  // namespace
 
+namespace {
+
+// The place_note rules for a lifted note moving within the track's beats:
+// the same checks, with the note's own cells (void) passed over, then its
+// two cells rotated into their new places. No cell is added or removed.
+NotePlacement move_within(Song& song, int slot, LiftedNote& note, std::int64_t start, std::int64_t end) {
+    EventCell* list = song.slots[slot].events;
+    const int key = note.on.data1;
+    const int beat = static_cast<int>(start / song::TICKS_PER_BEAT);
+    const int j = place_in_beat(list, note.on_index, beat, static_cast<int>(start % song::TICKS_PER_BEAT), true);
+    for (int i = j - 1; !list[i].is_start_mark(); --i) {
+        if (list[i].data1 != key || !note_kind(list[i])) continue;
+        if (note_kind(list[i]) == song::NOTE_ON) return NotePlacement{Placement::key_sounding};
+        break;
+    }
+    int b = beat;
+    for (int i = j; !list[i].is_end_mark(); ++i) {
+        if (list[i].is_beat_mark()) {
+            b = list[i].beat_number();
+            if (position_of(b, 0) > end) break;
+            continue;
+        }
+        if (!list[i].is_event()) continue;
+        if (position_of(b, list[i].tick) > end) break;
+        if (list[i].data1 == key && note_kind(list[i]) == song::NOTE_ON) return NotePlacement{Placement::key_inside};
+    }
+    EventCell on = note.on, off = note.off;
+    on.tick = static_cast<std::uint8_t>(start % song::TICKS_PER_BEAT);
+    mark_done(on);
+    off.tick = static_cast<std::uint8_t>(end % song::TICKS_PER_BEAT);
+    const int on_at = rotate_to(list, note.on_index, j, on);
+    const int off_index = shifted(note.off_index, note.on_index, on_at);
+    const int off_before =
+        place_in_beat(list, off_index, static_cast<int>(end / song::TICKS_PER_BEAT), off.tick, true);
+    rotate_to(list, off_index, off_before, off);
+    note.voided = false;
+    return NotePlacement{Placement::placed};
+}
+
+}  // namespace
+
 NotePlacement move_lifted(Song& song, int slot, LiftedNote& note, std::int64_t position, std::int32_t length) {
     if (position < 0 || position >= POSITION_LIMIT) return NotePlacement{Placement::no_room_on};
+    const std::int64_t end = position + std::max<std::int32_t>(length, 1) - 1;
+    if (note.voided && end < position_of(song.slots[slot].beats, 0)) return move_within(song, slot, note, position, end);
+    // Past the track's end new beats are needed: place_note adds them.
     NotePlacement r = place_at(song, slot, note, position, length);
     if (!r.placed() && no_room(r) && note.voided) {
         remove_voids(song, slot, note);
