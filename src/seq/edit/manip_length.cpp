@@ -179,10 +179,19 @@ EditResult unpedal(Song& song, const ManipBlock& b, bool delete_pedal) {
 }
 
 EditResult block_continuity(Song& song, const ManipBlock& b) {
-    for (int beat = b.begin; beat <= b.end; ++beat) {
-        const int r = beat_continuity(song, b.slot, beat);
-        if (r == CONTINUITY_NO_DATA) return fail(Error::unable_to_continue);
-        if (r == CONTINUITY_NO_BEAT) break;
+    const song::TrackHeader& h = song.slots[b.slot];
+    if (beat_continuity(song, b.slot, b.begin) == CONTINUITY_NO_DATA) return fail(Error::unable_to_continue);
+    // Only a beat whose first event lies at tick 0 after an event at tick
+    // 191 can rejoin anything: the others are passed over in one walk
+    // instead of being searched for from the track's start one by one.
+    int m = begin_index(song, b);
+    for (int beat = b.begin + 1; beat <= b.end && beat < h.beats; ++beat) {
+        do ++m;
+        while (!h.events[m].is_beat_mark());
+        const EventCell& before = h.events[m - 1];
+        const EventCell& after = h.events[m + 1];
+        if (before.is_event() && before.tick == song::LAST_TICK && after.is_event() && after.tick == 0)
+            m -= beat_continuity(song, b.slot, beat);  // one note-off before the marker went for each
     }
     return done(Info::continuity_ok_selection);
 }

@@ -90,6 +90,11 @@ TEST_F(TimeManips, Table) {
          "b0 | 0:90 3C 64 | 191:80 3C 00 | b1 | 0:90 3C 64 | 9:80 3C 00 | end", {T, 0, 50},
          [](auto& s, auto& b, auto&) { return block_continuity(s, b); }, Info::continuity_ok_selection,
          "b0 | 0:90 3C 64 | b1 | 9:80 3C 00 | end"},
+        {"continuity rejoins a note split at two beats, one controller between",
+         "b0 | 0:90 3C 64 | 191:80 3C 00 | 191:B0 07 64 | b1 | 0:90 3C 64 | 191:80 3C 00 | b2 | 0:90 3C 64 | "
+         "9:80 3C 00 | b3 | 0:90 3D 64 | 1:80 3D 00 | end",
+         {T, 0, 3}, [](auto& s, auto& b, auto&) { return block_continuity(s, b); }, Info::continuity_ok_selection,
+         "b0 | 0:90 3C 64 | 191:B0 07 64 | b1 | b2 | 9:80 3C 00 | b3 | 0:90 3D 64 | 1:80 3D 00 | end"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
