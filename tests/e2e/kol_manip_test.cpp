@@ -65,6 +65,36 @@ TEST(KolManip, QuantizeWithSwingMovesATakeOntoTheSwungGrid) {
         EXPECT_TRUE(has(t, cell)) << cell << " in " << t;
 }
 
+TEST(KolManip, QuantizeWithSwingOnARecordedTake) {
+    Scratch dir;
+    ASSERT_TRUE(write_song((dir / "song.kol").string(), 120, {TestTrack{"take", 1, 8, {}}}));
+    // Three notes played into a recording pass after its count-down of four
+    // beats (2 s at tempo 120), kept; then beats 0..3 quantized to halves of a
+    // beat with swing 75: the grid points of a beat are 0 and 144.
+    const std::string keys =
+        "^R \" \" @wait 2300 @midi 90 3C 64 @wait 200 @midi 80 3C 00 @wait 330 @midi 90 3E 64 @wait 150 "
+        "@midi 80 3E 00 @wait 420 @midi 90 40 64 @wait 100 @midi 80 40 00 @wait 300 \" \" @snap keep \" \" @idle "
+        "\"z\" \"bb\" RIGHT RIGHT RIGHT RIGHT \"be\" \"bm\" ENTER \"q\" \"2\" ENTER ENTER \"75\" ENTER "
+        "@idle @snap done aX y\n";
+    RunSpec spec = kol_spec(dir, keys, {"song"});
+    spec.env.push_back("KOLMSAVE=saved.kol");
+    const RunResult r = run(spec);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto screen = lines_of(dir.read("done.txt"));
+    ASSERT_GT(screen.size(), 48u);
+    EXPECT_TRUE(has(screen[48], "Quantization done")) << screen[48];
+    const std::string t = track_json(run_dump(dir, "saved.kol").out, 0);
+    int ons = 0;
+    for (auto at = t.find(",144,"); at != std::string::npos; at = t.find(",144,", at + 1)) {
+        const auto open = t.rfind('[', at);
+        const int tick = std::stoi(t.substr(open + 1, at - open - 1));
+        EXPECT_TRUE(tick == 0 || tick == 144) << "a note-on at tick " << tick << " in " << t;
+        ++ons;
+    }
+    EXPECT_EQ(ons, 3) << t;
+}
+
 TEST(KolManip, SplitByChannelOfAMixedTrack) {
     Scratch dir;
     TestTrack mixed{"mixed", 0, 2,

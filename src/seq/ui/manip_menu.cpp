@@ -10,6 +10,7 @@
 #include "seq/edit/manip_values.h"
 #include "seq/ui/dispatch_edit.h"
 #include "seq/ui/message_tables.h"
+#include "seq/ui/navigation.h"
 #include "seq/ui/view_frame.h"
 
 namespace seq::ui {
@@ -196,6 +197,7 @@ bool run_command(UiContext& c, KeyCode key, const edit::ManipBlock& b, edit::Ran
         }
         working(c);
         finished(c, edit::split_by_key(song, b, lo, hi, others));
+        select_track(c, true);  // the first new track is the current one
         c.ui.redraw = REDRAW_ALL;
         return true;
     }
