@@ -158,7 +158,7 @@ TEST(Kolconf, UsageHelpVersionAndExplanation) {
     EXPECT_EQ(c.kolconf({"--help"}).out, usage.out);
     const RunResult version = c.kolconf({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_NE(version.out.find("kolconf KOLM 1.0"), std::string::npos) << version.out;
+    EXPECT_NE(version.out.find("kolconf (KOLM) 1.0"), std::string::npos) << version.out;
     EXPECT_EQ(c.kolconf({"-z"}).status, 1);
 
     c.dir.write("m.cfg", "MACRO4 97 328 13 1 -1\nTEMPO 100\n");

@@ -221,14 +221,6 @@ int kolconf_main(const std::vector<std::string>& args, const KolconfEnv& env, st
     Options o;
     o.exe = env.default_exe;
     for (const std::string& a : args) {
-        if (a == "--help") {
-            say(out, kolconf_usage());
-            return 0;
-        }
-        if (a == "--version") {
-            say(out, std::string("kolconf ") + shared::config::BANNER);
-            return 0;
-        }
         if (a.size() >= 2 && a[0] == '-') {
             const std::string value = a.substr(2);
             switch (a[1]) {
