@@ -12,6 +12,9 @@ $sudo apt-get install -y -q "$(realpath "$deb")"
 cd "$(mktemp -d)"
 kol -h | head -n 2
 kolconf --version
-man -l /usr/share/man/man1/kol.1 >/dev/null
+man -l /usr/share/man/man1/kol.1.gz >/dev/null
+echo "TEMPO 100" > my.cfg
+if kolconf -e/usr/bin/kol my.cfg 2>err.txt; then echo "kolconf rewrote the packaged kol"; exit 1; fi
+grep -q "belongs to the installed package kolm" err.txt || { cat err.txt; exit 1; }
 $sudo apt-get remove -y -q kolm
 echo "the package installed, ran and was removed"
