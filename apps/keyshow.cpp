@@ -24,7 +24,7 @@ constexpr char HELP[] =
 int main(int argc, char** argv) {
     if (shared::config::answer_gnu_options(argc, argv, "keyshow", HELP)) return 0;
     std::string error;
-    auto session = platform::term::TermSession::open(nullptr, {}, error);
+    auto session = platform::term::TermSession::open(nullptr, platform::env::read_environment(), {}, error);
     if (!session) {
         std::fprintf(stderr, "keyshow: %s\n", error.c_str());
         return 1;
