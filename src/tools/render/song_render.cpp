@@ -11,6 +11,7 @@
 
 #include "platform/audio/gm_synth.h"
 #include "platform/audio/offline_renderer.h"
+#include "platform/clock/time_base.h"
 #include "platform/clock/timer.h"
 #include "seq/clock/clock_control.h"
 #include "seq/clock/clock_rates.h"
@@ -112,6 +113,19 @@ struct Player {
     seq::clock::Clock clock;
 };
 
+// The beats to render: the longest track with its loops, where an endless
+// loop plays as long as the longest other track (at least once through).
+std::int32_t render_length(const seq::song::Song& song) {
+    std::int32_t longest = 0;
+    for (int s = 0; s < seq::song::TRACK_COUNT; ++s) {
+        const seq::song::TrackHeader& h = song.slots[s];
+        const bool endless = h.looping_on() && h.looping_beat < h.beats && h.loop_count() == seq::song::LOOPS_ENDLESS;
+        const std::int32_t beats = seq::song::Song::track_play_length(h);
+        longest = std::max(longest, endless ? std::int32_t(h.beats) : beats);
+    }
+    return longest;
+}
+
 }  // namespace
 
 RenderResult render_song(const RenderOptions& o) {
@@ -157,14 +171,19 @@ RenderResult render_song(const RenderOptions& o) {
     song.state.current_tempo = tempo;
     p->rt.send_all_initial_settings();
 
-    const std::int64_t length_ticks = static_cast<std::int64_t>(song.song_length()) * seq::song::TICKS_PER_BEAT;
+    const std::int64_t length_ticks = static_cast<std::int64_t>(render_length(song)) * seq::song::TICKS_PER_BEAT;
     const double length_s = length_ticks * 60.0 / (tempo * seq::song::TICKS_PER_BEAT);
+    // The initial settings took virtual time of their own (their pauses): that
+    // sound is rendered and dropped, so the file starts with the song.
+    std::vector<std::int16_t> pending;
+    renderer.render_until(platform::clock::now_us(), pending);
+    pending.clear();
+
     song.build_playlist(0);
     song.state.pass_mode = seq::song::PASS_PLAY;
     song.state.set_transport(-1, seq::song::TICKS_PER_BEAT - 1);
     p->clock.clock_play(tempo);
 
-    std::vector<std::int16_t> pending;
     bool written = true;
     const auto flush = [&](bool all) {
         if (pending.size() < 2 * FLUSH_FRAMES && !all) return;
@@ -178,14 +197,14 @@ RenderResult render_song(const RenderOptions& o) {
         p->timer.fire(1);
         renderer.render_until(platform::clock::now_us(), pending);
         flush(false);
-        if (p->rt.playback.started() && p->rt.playback.active_count() == 0) break;
-        // Endless loops end with the song's length.
         if (song.state.transport().absolute() >= length_ticks) break;
     }
-    // Notes still held (a loop cut at the song's length) end as at a stop.
+    // Notes still held (a loop cut at the song's length) end as at a stop; the
+    // panic's own pauses fall inside the tail.
+    const std::uint64_t song_end_us = platform::clock::now_us();
     p->rt.panic(0);
     p->clock.clock_idle();
-    const std::uint64_t end_us = platform::clock::now_us() + static_cast<std::uint64_t>(o.tail_seconds * 1e6);
+    const std::uint64_t end_us = song_end_us + static_cast<std::uint64_t>(o.tail_seconds * 1e6);
     renderer.render_until(end_us, pending);
     flush(true);
     p.reset();
