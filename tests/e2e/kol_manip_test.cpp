@@ -7,14 +7,6 @@
 namespace kolm_e2e {
 namespace {
 
-std::string track_json(const std::string& dump, int slot) {
-    const std::string key = "{\"slot\":" + std::to_string(slot) + ",";
-    const auto at = dump.find(key);
-    if (at == std::string::npos) return "";
-    const auto next = dump.find("{\"slot\":", at + key.size());
-    return dump.substr(at, next == std::string::npos ? std::string::npos : next - at);
-}
-
 // Runs kol on song.kol with `keys` after the block of beats 0..1 of track 0
 // is selected and the Manip menus opened; returns koldump's JSON of the
 // saved song and the message line at the end.

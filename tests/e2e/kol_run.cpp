@@ -60,6 +60,14 @@ RunSpec kol_spec(const Scratch& dir, const std::string& keys, std::vector<std::s
     return spec;
 }
 
+std::string track_json(const std::string& dump, int slot) {
+    const std::string key = "{\"slot\":" + std::to_string(slot) + ",";
+    const auto at = dump.find(key);
+    if (at == std::string::npos) return "";
+    const auto next = dump.find("{\"slot\":", at + key.size());
+    return dump.substr(at, next == std::string::npos ? std::string::npos : next - at);
+}
+
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);

@@ -41,6 +41,9 @@ std::string koldump_path();
 // The lines of a file, without their line ends.
 std::vector<std::string> lines_of(const std::string& text);
 
+// The JSON object of one track in koldump's --json output, "" when there is none.
+std::string track_json(const std::string& dump, int slot);
+
 }  // namespace kolm_e2e
 
 namespace kolm_e2e {

@@ -19,11 +19,7 @@ namespace {
 using song::EventCell;
 using song::Song;
 
-struct Timed {
-    int time;
-    int order;  // note-offs first at equal times
-    EventCell cell;
-};
+using testing::Timed;
 
 // Notes on channel 1 (keys 60..63) and 10 (keys 36..38), never two of a key
 // at once; volume, sustain and bender events between them.
@@ -48,30 +44,11 @@ std::vector<EventCell> random_track(std::mt19937& rng, int beats) {
                                         : song::make_event(0, 0xE0, pick(0, 127), pick(0, 127));
         events.push_back({pick(0, span - 1), 0, c});
     }
-    std::stable_sort(events.begin(), events.end(), [](const Timed& a, const Timed& b) {
-        return a.time != b.time ? a.time < b.time : a.order < b.order;
-    });
-    std::vector<EventCell> cells{song::make_start_mark()};
-    std::size_t next = 0;
-    for (int b = 0; b < beats; ++b) {
-        cells.push_back(song::make_beat_mark(b));
-        for (; next < events.size() && events[next].time / song::TICKS_PER_BEAT == b; ++next) {
-            EventCell c = events[next].cell;
-            c.tick = static_cast<std::uint8_t>(events[next].time % song::TICKS_PER_BEAT);
-            cells.push_back(c);
-        }
-    }
-    cells.push_back(song::make_end_mark());
-    return cells;
+    return testing::list_of(std::move(events), beats);
 }
 
 void install(Song& song, int slot, const std::vector<EventCell>& cells) {
-    ASSERT_TRUE(song.fit_run(slot, int(cells.size())));
-    song::TrackHeader& h = song.slots[slot];
-    std::copy(cells.begin(), cells.end(), h.events);
-    h.cells = static_cast<std::uint16_t>(cells.size());
-    h.track_flags |= song::TF_DATA;
-    song.renumber_beats(slot);
+    ASSERT_TRUE(testing::install_cells(song, slot, cells));
     song.recompute_summaries(0, song::MAX_BEATS - 1, slot, song::SUMMARY_ALL);
 }
 
