@@ -71,8 +71,9 @@ bool same_image(const SlotImage& a, const SlotImage& b) {
     if (!same_header(a.header, b.header) || a.run_blocks != b.run_blocks || a.loop_offset != b.loop_offset) return false;
     const bool text = a.slot >= song::TRACK_COUNT;
     const std::size_t used = text ? a.run.size() : std::min<std::size_t>(a.header.cells, a.run.size());
-    return a.run.size() == b.run.size() &&
-           std::memcmp(a.run.data(), b.run.data(), std::min(used, b.run.size()) * sizeof(EventCell)) == 0;
+    if (a.run.size() != b.run.size()) return false;
+    const std::size_t n = std::min(used, b.run.size());
+    return n == 0 || std::memcmp(a.run.data(), b.run.data(), n * sizeof(EventCell)) == 0;
 }
 
 void SongHistory::snapshot(const song::Song& song) {
