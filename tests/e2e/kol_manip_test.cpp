@@ -123,6 +123,26 @@ TEST(KolManip, HumanizeWithAFixedSeedRepeats) {
     }
 }
 
+TEST(KolManip, AManipulationIsOneStepToUndo) {
+    Scratch dir;
+    TestTrack take{"take", 1, 2, {{0, 5, 0x90, 60, 100}, {0, 40, 0x80, 60, 0}, {0, 100, 0x90, 64, 80}, {0, 140, 0x80, 64, 0}}};
+    ASSERT_TRUE(write_song((dir / "song.kol").string(), 120, {take}));
+    const std::string keys = "\"z\" \"bb\" RIGHT RIGHT \"be\" @idle @save original \"bm\" ENTER \"q\" ENTER ENTER ENTER "
+                             "@idle @save quantized 270 @idle @snap undone @save undone aX y\n";
+    const RunResult r = run(kol_spec(dir, keys, {"song"}));
+    ASSERT_FALSE(r.timed_out) << r.out;
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string original = cell_list(track_json(run_dump(dir, "original.kol").out, 0));
+    const std::string quantized = cell_list(track_json(run_dump(dir, "quantized.kol").out, 0));
+    const std::string undone = cell_list(track_json(run_dump(dir, "undone.kol").out, 0));
+    ASSERT_FALSE(original.empty());
+    EXPECT_NE(quantized, original);
+    EXPECT_EQ(undone, original);
+    const auto screen = lines_of(dir.read("undone.txt"));
+    ASSERT_GT(screen.size(), 48u);
+    EXPECT_TRUE(has(screen[48], "Quantization done")) << screen[48];  // "Undone: Quantization done"
+}
+
 TEST(KolManip, NoSelectedBlockFromTheBlockMenu) {
     Scratch dir;
     ASSERT_TRUE(write_song((dir / "song.kol").string(), 120, {one_note_per_beat("keys", 1, 60, 4)}));
