@@ -14,6 +14,7 @@
 #include "seq/edit/manip_splice.h"
 #include "seq/edit/manip_time.h"
 #include "seq/edit/manip_values.h"
+#include "largest_track.h"
 
 namespace {
 
@@ -21,32 +22,29 @@ using namespace seq;
 using song::EventCell;
 using song::Song;
 
-constexpr int BEATS = 5459;
+constexpr int BEATS = 5459;  // of the largest track
 
+// The shared largest track with its notes moved a little off the beat, so
+// that quantize and legato have work to do.
 bool fill_largest(Song& s, int slot) {
-    if (!s.fit_run(slot, song::MAX_CELLS)) return false;
+    if (!kolm_bench::fill_largest_track(s, slot)) return false;
     song::TrackHeader& h = s.slots[slot];
-    EventCell* c = h.events;
-    *c++ = song::make_start_mark();
-    for (int b = 0; b < BEATS; ++b) {
-        *c++ = song::make_beat_mark(b);
-        *c++ = song::make_event(b % 7, 0x90, 0x3C + b % 12, 0x64);
-        *c++ = song::make_event(100 + b % 5, 0x80, 0x3C + b % 12, 0x40);
+    int beat = -1;
+    for (int i = 0; i < h.cells; ++i) {
+        EventCell& c = h.events[i];
+        if (c.is_beat_mark()) beat = c.beat_number();
+        else if (c.is_note_on()) c.tick = static_cast<std::uint8_t>(beat % 7);
+        else if (c.is_note_off()) c.tick = static_cast<std::uint8_t>(100 + beat % 5);
     }
-    *c++ = song::make_event(150, 0xB0, 0x07, 0x64);
-    *c++ = song::make_end_mark();
-    h.cells = static_cast<std::uint16_t>(c - h.events);
-    h.track_flags |= song::TF_DATA;
-    s.renumber_beats(slot);
     s.recompute_summaries(0, song::MAX_BEATS - 1, slot, song::SUMMARY_ALL);
     return true;
 }
 
-std::uint64_t checksum(const Song& song, int tracks) {
+// Of every track, the new ones of a split included.
+std::uint64_t checksum(const Song& song) {
     std::uint64_t sum = 1469598103934665603ull;
     for (int slot = 0; slot < song::TRACK_COUNT; ++slot) {
         const song::TrackHeader& h = song.slots[slot];
-        (void)tracks;
         for (int i = 0; i < h.cells; ++i) {
             const EventCell& c = h.events[i];
             sum = (sum ^ (c.tick | c.status << 8 | c.data1 << 16 | std::uint32_t(c.data2) << 24)) * 1099511628211ull;
@@ -85,7 +83,7 @@ void run(benchmark::State& state, int tracks, const Manip& m) {
         state.ResumeTiming();
         for (int t = 0; t < tracks; ++t) m(s, edit::ManipBlock{t, 0, BEATS}, random);
         state.PauseTiming();
-        sum = checksum(s, tracks);
+        sum = checksum(s);
         state.ResumeTiming();
     }
     state.counters["checksum"] = static_cast<double>(sum % 1000000007ull);
