@@ -26,7 +26,7 @@
 #include "shared/fm/fm_driver.h"
 #include "shared/midi/midi_port.h"
 
-#include "pty_peer.h"  // Bytes, Clock, hex
+#include "support/pty_peer.h"  // Bytes, Clock, hex
 
 namespace kolm_integration {
 

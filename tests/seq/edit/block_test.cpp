@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "seq/edit/continuity.h"
-#include "track_text.h"
+#include "support/track_text.h"
 
 namespace seq::edit {
 namespace {

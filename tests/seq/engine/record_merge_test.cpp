@@ -2,7 +2,7 @@
 // into it restarted, the track whole when the take does not fit.
 #include <gtest/gtest.h>
 
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 #include "record_fixture.h"
 #include "seq/engine/record_session.h"
 #include "seq/song/check.h"

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 #include "platform/clock/timer.h"
 #include "record_fixture.h"
 #include "seq/engine/devices.h"

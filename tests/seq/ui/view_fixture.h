@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../../support/golden_file.h"
+#include "support/golden_file.h"
 #include "platform/term/screen_dump.h"
 #include "seq/song/song.h"
 #include "seq/ui/dispatch.h"
