@@ -89,7 +89,7 @@ TEST_F(Koldump, FailuresGoToStandardErrorWithAnExitStatus) {
     struct Case { std::string args; int status; const char* message; } cases[] = {
         {"'" + dir + "/none.kol'", 1, "Unable to open file"},
         {"'" + dir + "/text.txt'", 1, "Unknown file type"},
-        {"'" + dir + "/bad.kol'", 1, "Loading error"},
+        {"'" + dir + "/bad.kol'", 1, "Loading error at byte 4: damaged file head"},
         {"--save '" + dir + "/no/such/dir.kol' '" + DATA + "/tiny.kol'", 1, "Saving error"},
         {"", 2, "usage"},
         {"--bogus x", 2, "usage"},
