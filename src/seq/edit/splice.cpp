@@ -44,12 +44,12 @@ std::uint8_t release_of(const EventCell* on) {
 
 // The notes sounding just before list[at]: walking back, a note-on whose
 // note-off was not met on the way. Their note-offs go to `offs`.
-void collect_sounding_before(const EventCell* list, int at, NoteList& offs) {
-    NoteSet seen;
+void collect_sounding_before(const EventCell* list, int at, song::NoteList& offs) {
+    song::NoteSet seen;
     for (int i = at - 1; i > 0; --i) {
         const EventCell& c = list[i];
         if (!c.is_note()) continue;
-        const int s = note_slot(c);
+        const int s = song::note_slot(c);
         if (seen.test(s)) continue;
         seen.set(s);
         if (c.is_note_on())
@@ -60,12 +60,12 @@ void collect_sounding_before(const EventCell* list, int at, NoteList& offs) {
 // The notes sounding just after list[from - 1] that end later: walking
 // forward from `from`, a note-off whose note-on was not met first. The
 // entries carry that note-off's channel, key and release velocity.
-void collect_sounding_after(const EventCell* list, int from, NoteList& offs) {
-    NoteSet seen;
+void collect_sounding_after(const EventCell* list, int from, song::NoteList& offs) {
+    song::NoteSet seen;
     for (int i = from; !list[i].is_end_mark(); ++i) {
         const EventCell& c = list[i];
         if (!c.is_note()) continue;
-        const int s = note_slot(c);
+        const int s = song::note_slot(c);
         if (seen.test(s)) continue;
         seen.set(s);
         if (c.is_note_off()) offs.push(c);
@@ -74,20 +74,20 @@ void collect_sounding_after(const EventCell* list, int from, NoteList& offs) {
 
 // A copy's seals: note-ons for the notes that end in the list without
 // beginning in it, note-offs for the notes still sounding at its end.
-void collect_seals(const EventCell* first_mark, const EventCell* end, NoteList& head, NoteList& tail) {
-    NoteSet seen;
+void collect_seals(const EventCell* first_mark, const EventCell* end, song::NoteList& head, song::NoteList& tail) {
+    song::NoteSet seen;
     for (const EventCell* c = first_mark; c != end; ++c) {
         if (!c->is_note()) continue;
-        const int s = note_slot(*c);
+        const int s = song::note_slot(*c);
         if (seen.test(s)) continue;
         seen.set(s);
         if (c->is_note_off())
-            head.push(song::make_event(0, song::NOTE_ON | c->channel(), c->data1, note_on_velocity(c->data2)));
+            head.push(song::make_event(0, song::NOTE_ON | c->channel(), c->data1, song::note_on_velocity(c->data2)));
     }
     seen.reset();
     for (const EventCell* c = end - 1; c >= first_mark; --c) {
         if (!c->is_note()) continue;
-        const int s = note_slot(*c);
+        const int s = song::note_slot(*c);
         if (seen.test(s)) continue;
         seen.set(s);
         if (c->is_note_on())
@@ -171,8 +171,8 @@ bool splice(Song& song, const SpliceRequest& rq, SpliceOutcome* outcome) {
 
     // Lists that always fit; static because a splice never runs twice at once
     // (edits belong to the command context) and they are large.
-    static NoteList cutoffs, reopens, trunc, head, tail;
-    for (NoteList* l : {&cutoffs, &reopens, &trunc, &head, &tail}) l->clear();
+    static song::NoteList cutoffs, reopens, trunc, head, tail;
+    for (song::NoteList* l : {&cutoffs, &reopens, &trunc, &head, &tail}) l->clear();
 
     Plan pl;
     pl.cells = has_body ? h.cells : 2;
@@ -225,12 +225,12 @@ bool splice(Song& song, const SpliceRequest& rq, SpliceOutcome* outcome) {
     if (pl.cut_notes && pl.tail) collect_sounding_after(list, pl.q + 1, reopens);
     if (pl.truncated) collect_sounding_after(list, pl.cut, trunc);  // candidates; fewer may be needed
 
-    NoteSet held;
+    song::NoteSet held;
     if (rq.keep_held_notes && pl.cut_notes && pl.tail) {
         held = cutoffs.keys() & reopens.keys();
         if (src_first && pl.copies > 0)
             for (const EventCell* c = src_first; !c->is_end_mark(); ++c)
-                if (c->is_note()) held.reset(note_slot(*c));
+                if (c->is_note()) held.reset(song::note_slot(*c));
         cutoffs.remove_keys(held);
         reopens.remove_keys(held);
     }
@@ -304,25 +304,25 @@ bool splice(Song& song, const SpliceRequest& rq, SpliceOutcome* outcome) {
             if (c.is_note_on()) velocity = c.data2;
             break;
         }
-        L[re_pos + i] = song::make_event(0, song::NOTE_ON | off.channel(), off.data1, note_on_velocity(velocity));
+        L[re_pos + i] = song::make_event(0, song::NOTE_ON | off.channel(), off.data1, song::note_on_velocity(velocity));
     }
 
     // Notes that sounded into the dropped beats end at tick 191 of beat 9999.
     if (pl.truncated) {
-        NoteSet wanted = trunc.keys();
-        NoteSet seen;
-        NoteSet sounding;
+        song::NoteSet wanted = trunc.keys();
+        song::NoteSet seen;
+        song::NoteSet sounding;
         for (int j = tr_pos - 1; j > 0; --j) {
             const EventCell& c = L[j];
             if (!c.is_note()) continue;
-            const int s = note_slot(c);
+            const int s = song::note_slot(c);
             if (seen.test(s)) continue;
             seen.set(s);
             if (c.is_note_on() && wanted.test(s)) sounding.set(s);
         }
         int k = 0;
         for (const EventCell& off : trunc)
-            if (sounding.test(note_slot(off)))
+            if (sounding.test(song::note_slot(off)))
                 L[tr_pos + k++] = song::make_event(song::LAST_TICK, off.status, off.data1, off.data2);
         if (k < trunc.size()) {
             song.close_cells(rq.slot, L + tr_pos + k, trunc.size() - k);
@@ -357,7 +357,7 @@ bool splice(Song& song, const SpliceRequest& rq, SpliceOutcome* outcome) {
         out.opened_at_start = head.keys();
         out.closed_at_end = tail.keys();
     }
-    out.opened_at_end = pl.tail ? reopens.keys() : NoteSet{};
+    out.opened_at_end = pl.tail ? reopens.keys() : song::NoteSet{};
     return true;
 }
 

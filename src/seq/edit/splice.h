@@ -19,7 +19,7 @@
 //  - a track never passes beat 9999: beats pushed past it are dropped, and
 //    notes that sounded into them end at tick 191 of beat 9999.
 
-#include "seq/edit/note_set.h"
+#include "seq/song/note_set.h"
 #include "seq/song/song.h"
 
 namespace seq::edit {
@@ -48,10 +48,10 @@ struct SpliceRequest {
 struct SpliceOutcome {
     int inserted_beats = 0;
     int removed_beats = 0;
-    NoteSet closed_at_start;  // note-offs put at tick 191 before the start
-    NoteSet opened_at_start;  // note-ons sealing the first copy at its tick 0
-    NoteSet closed_at_end;    // note-offs sealing the last copy at its tick 191
-    NoteSet opened_at_end;    // note-ons at tick 0 of the beat after the splice
+    song::NoteSet closed_at_start;  // note-offs put at tick 191 before the start
+    song::NoteSet opened_at_start;  // note-ons sealing the first copy at its tick 0
+    song::NoteSet closed_at_end;    // note-offs sealing the last copy at its tick 191
+    song::NoteSet opened_at_end;    // note-ons at tick 0 of the beat after the splice
 };
 
 // False (track unchanged) when: the slot is not a track, start is outside

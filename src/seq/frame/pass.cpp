@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "seq/edit/edit_result.h"
+#include "seq/edit/merge.h"
 #include "seq/engine/pipeline.h"
 #include "seq/engine/record_checks.h"
 #include "seq/frame/machine.h"
@@ -38,6 +39,20 @@ constexpr int INFO_INITIAL_SENT = 7;  // "Initial controllers sent"
 constexpr int WORK_WAIT_START = 6;    // "Waiting for external START..."
 
 bool recording_mode(int mode) { return mode >= PASS_RECORD; }
+
+// The engine hands the kept take over; the editor merges it into the track.
+edit::EditResult merge_closed_take(engine::Recorder& recorder, song::Song& song, int slot, std::int32_t start,
+                                   std::int32_t end, bool appending) {
+    const auto take = recorder.hand_over_take(slot, start, end, appending);
+    if (!take) return edit::done();
+    edit::MergeRequest rq;
+    rq.slot = take->slot;
+    rq.start = take->start;
+    rq.beats = take->beats;
+    rq.source = take->cells;
+    rq.appending = take->appending;
+    return edit::merge_take(song, rq);
+}
 
 }  // namespace
 
@@ -160,7 +175,7 @@ KeyCode Machine::start_pass(KeyCode key) {
             if (r.cells > 0) {
                 const bool appending = st.pass_mode.load(std::memory_order_relaxed) == song::PASS_RECORD_APPEND;
                 const edit::EditResult merged =
-                    rt.recorder.merge_take(pass.record_track, pass.record_start, pass.record_end, appending);
+                    merge_closed_take(rt.recorder, song, pass.record_track, pass.record_start, pass.record_end, appending);
                 if (merged.error != edit::Error::none) messages.show_error(static_cast<int>(merged.error));
                 ui.pending_summaries[0] = pass.record_track;
                 ui.recompute_length = true;
