@@ -40,9 +40,9 @@ void Machine::bring_up() {
     rt.settings.load(s.config);
     display_running = true;
     contexts.display_start([this] {
-        display.display_loop(display_running, [this] { contexts.display_yield_to_command(); });
+        ui.display.display_loop(display_running, [this] { contexts.display_yield_to_command(); });
     });
-    ui::draw_frame(context);
+    ui::draw_frame(ui.context);
     yield_to_display();
     yield_to_display();
 
@@ -56,7 +56,7 @@ void Machine::bring_up() {
     if (d.timer) port.set_input_wake(&platform::clock::wake_timer, d.timer.get());
     int device_error = 0;
     if (!port.port_start() || decision.notice == shared::midi::CardNotice::unable_to_reset) {
-        messages.show_message(shared::midi::card_notice_text(shared::midi::CardNotice::unable_to_reset),
+        ui.messages.show_message(shared::midi::card_notice_text(shared::midi::CardNotice::unable_to_reset),
                               ui::MESSAGE_WAIT_KEY, s.config.A_MSERR());
         device_error = ui::error_message::CARD_RESET_FAILED;
     } else if (!probe.option_x && !probe.audio_opened && d.audio && d.audio->choice().output_named) {
@@ -85,44 +85,44 @@ void Machine::bring_up() {
 
     // 8. The songs of the command line.
     SongLoadReport report;
-    report.loading = [this](const std::string&) { messages.show_work(2); };
+    report.loading = [this](const std::string&) { ui.messages.show_work(2); };
     report.failed = [this](const files::LoadResult&) {
-        messages.show_error(22);  // "Loading error"
+        ui.messages.show_error(22);  // "Loading error"
         d.term->keyboard().wait_key();
     };
     report.loaded = [this] {
-        ui.redraw = ui::REDRAW_ALL;
+        ui.state.redraw = ui::REDRAW_ALL;
         yield_to_display();
     };
     const CommandLineSongs loaded = load_command_line_songs([this] { return s.next_song_file(); }, s.music_dir,
                                                             song, s.config, report);
     if (loaded.loaded > 0) {
         rt.settings.beats_per_measure = static_cast<std::uint8_t>(song.state.beats_per_measure);
-        messages.clear_message();
-        messages.settle_busy();
+        ui.messages.clear_message();
+        ui.messages.settle_busy();
     }
     baseline = files::song_image(song, s.config, song::SAVE_NATIVE);
 
     // 9. The status line.
     song.song_length();
-    status.show_song_state(song.state, ui.step_entry);
-    status.show_metronome(s.config.METRONOME());
-    status.show_punch(song.state.punch_on);
-    status.show_thru(s.config.MIDITHRU() != 0);
-    status.show_record_mode(ui.record_append);
-    ui.redraw = ui::REDRAW_ALL;
+    ui.status.show_song_state(song.state, ui.state.step_entry);
+    ui.status.show_metronome(s.config.METRONOME());
+    ui.status.show_punch(song.state.punch_on);
+    ui.status.show_thru(s.config.MIDITHRU() != 0);
+    ui.status.show_record_mode(ui.state.record_append);
+    ui.state.redraw = ui::REDRAW_ALL;
     yield_to_display();
 
     // 10. Nothing opened, nothing automatic: say so and wait for a key.
     if (decision.notice == shared::midi::CardNotice::no_card)
-        messages.show_message(shared::midi::card_notice_text(decision.notice), ui::MESSAGE_WAIT_KEY,
+        ui.messages.show_message(shared::midi::card_notice_text(decision.notice), ui::MESSAGE_WAIT_KEY,
                               s.config.A_MSERR());
 
     // 11. Local control at start: 1 toggles once, 2 twice.
     const int local_mode = s.config.local_mode();
     if (local_mode == 1 || local_mode == 2)
-        messages.show_info(rt.local_control_at_start(local_mode) ? 70 : 71);  // "Local control on"/"off"
-    if (device_error) messages.show_error(device_error);
+        ui.messages.show_info(rt.local_control_at_start(local_mode) ? 70 : 71);  // "Local control on"/"off"
+    if (device_error) ui.messages.show_error(device_error);
     last_track = song.state.current_track;
 }
 

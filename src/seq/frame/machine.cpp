@@ -77,15 +77,9 @@ Machine::Machine(Startup& st, Devices& dv)
       input(port, st.song.state),
       clock_services(clock),
       rt(st.song, output, clock_services, input),
-      prompts(*dv.screen, dv.term->keyboard(), st.config),
-      messages(*dv.screen, dv.term->keyboard(), st.config),
-      menus(*dv.screen, st.config),
-      status(*dv.screen, st.config),
       services(*this),
-      context{st.song, ui, st.config, *dv.screen, dv.term->keyboard(), prompts, messages, menus, status, services},
-      display(context),
-      dispatcher(context),
-      frame_hooks(messages),
+      ui(st.song, st.config, *dv.screen, dv.term->keyboard(), services),
+      frame_hooks(ui.messages),
       simulation_hooks(port, &frame_hooks),
       engine_hooks(rt, &simulation_hooks),
       clock(*dv.timer, st.song.state, engine_hooks) {
@@ -135,10 +129,10 @@ KeyCode Machine::read_key_now() { return d.term->keyboard().poll_key(); }
 
 void Machine::report_device_failures() {
     // A device that stopped taking bytes is said once; the program carries on.
-    if (port.take_output_failure()) messages.show_error(ui::error_message::MIDI_DEVICE_FAILED);
+    if (port.take_output_failure()) ui.messages.show_error(ui::error_message::MIDI_DEVICE_FAILED);
 }
 
-void Machine::dispatch(KeyCode key) { dispatcher.dispatch_key(key, song.state.pass_mode.load(std::memory_order_relaxed)); }
+void Machine::dispatch(KeyCode key) { ui.dispatcher.dispatch_key(key, song.state.pass_mode.load(std::memory_order_relaxed)); }
 
 void Machine::write_save_file() {
     if (d.save_path.empty()) return;

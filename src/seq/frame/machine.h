@@ -36,9 +36,7 @@
 #include "seq/frame/machine_services.h"
 #include "seq/frame/main_loop.h"
 #include "seq/frame/pass_state.h"
-#include "seq/ui/dispatch.h"
-#include "seq/ui/display.h"
-#include "seq/ui/ui_context.h"
+#include "seq/ui/ui.h"
 #include "shared/fm/fm_driver.h"
 #include "shared/midi/midi_port.h"
 #include "shared/screen/screen.h"
@@ -141,16 +139,9 @@ public:
     engine::ClockServices clock_services;
     engine::Realtime rt;
 
-    // UI pieces.
-    ui::UiState ui;
-    ui::Prompts prompts;
-    ui::MessageLine messages;
-    ui::MenuLines menus;
-    ui::StatusLine status;
+    // The user interface, wired as the UI tests wire it.
     MachineServices services;
-    ui::UiContext context;
-    ui::Display display;
-    ui::Dispatcher dispatcher;
+    ui::Ui ui;
 
     // Clock and contexts.
     FrameHooks frame_hooks;

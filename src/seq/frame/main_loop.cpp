@@ -29,11 +29,11 @@ KeyCode Machine::next_key(KeyCode last) {
 }
 
 KeyCode Machine::ask_on_message_line(const char* question) {
-    messages.clear_message();
+    ui.messages.clear_message();
     screen.set_pos(ui::TEXT_FIRST_COLUMN, ui::MESSAGE_ROW);
     screen.set_current_attr(s.config.A_MSINFO());
-    const KeyCode answer = prompts.ask_key(question);
-    messages.clear_message();
+    const KeyCode answer = ui.prompts.ask_key(question);
+    ui.messages.clear_message();
     return answer;
 }
 
@@ -52,7 +52,7 @@ void Machine::main_loop() {
             key = KEY_SPACE;
             rt.live.lower_zap();
         }
-        if ((key == KEY_SPACE || key == KEY_CTRL_R) && ui.current_view != ui::VIEW_INFO) key = start_pass(key);
+        if ((key == KEY_SPACE || key == KEY_CTRL_R) && ui.state.current_view != ui::VIEW_INFO) key = start_pass(key);
 
         // 5. Notes played thru on the track left behind are released.
         if (song.state.current_track != last_track) {
@@ -76,8 +76,8 @@ void Machine::main_loop() {
         }
 
         // 8. A key clears the message of the last one; the busy glyph stops.
-        if (key >= 0 && messages.message_pending()) messages.clear_message();
-        messages.settle_busy();
+        if (key >= 0 && ui.messages.message_pending()) ui.messages.clear_message();
+        ui.messages.settle_busy();
         report_device_failures();
 
         // 9.-10. The ways out.

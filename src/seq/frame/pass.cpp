@@ -61,22 +61,22 @@ KeyCode Machine::start_pass(KeyCode key) {
     const auto& config = s.config;
 
     // 1. The mode.
-    int mode = key == KEY_SPACE ? PASS_PLAY : PASS_RECORD + (ui.record_append ? 1 : 0);
+    int mode = key == KEY_SPACE ? PASS_PLAY : PASS_RECORD + (ui.state.record_append ? 1 : 0);
     st.pass_mode = mode;
-    ui.redraw = ui::REDRAW_ALL;
+    ui.state.redraw = ui::REDRAW_ALL;
 
     // 2. The start, rounded down to a Global-view cell.
-    const std::int32_t beat = ui::round_down(st.transport().beat, ui.grid_step);
+    const std::int32_t beat = ui::round_down(st.transport().beat, ui.state.grid_step);
     st.set_transport(beat, 0);
     song.song_length();
 
     // 3. From the top: the initial controllers and the initial tempo.
     if (beat == 0) {
-        messages.show_info(INFO_INITIAL_SENT);
+        ui.messages.show_info(INFO_INITIAL_SENT);
         rt.send_all_initial_settings();
         st.current_tempo = st.initial_tempo;
     }
-    status.show_tempo(st.current_tempo);
+    ui.status.show_tempo(st.current_tempo);
 
     // 4.-5. The recording buffer, from the top of the pool, and whether this
     // pass can record into the current track.
@@ -88,17 +88,17 @@ KeyCode Machine::start_pass(KeyCode key) {
     pass.has_buffer = buffer.count > 0;
     pass.capacity = engine::take_capacity(track, buffer.count);
     if (!pass.has_buffer) {
-        messages.show_error(engine::ERROR_NO_BUFFER);
+        ui.messages.show_error(engine::ERROR_NO_BUFFER);
         mode = PASS_PLAY;
     } else if (recording_mode(mode)) {
         engine::RecordAsk ask;
         ask.buffer_blocks = buffer.count;
-        ask.append = ui.record_append;
+        ask.append = ui.state.record_append;
         ask.punch_on = st.punch_on;
         ask.punch_out = st.punch_out;
         ask.beat = beat;
         const engine::RecordChoice choice = engine::check_recording(track, ask);
-        if (choice.error) messages.show_error(choice.error);
+        if (choice.error) ui.messages.show_error(choice.error);
         mode = choice.mode;
     }
     const bool recording = recording_mode(mode);
@@ -115,18 +115,18 @@ KeyCode Machine::start_pass(KeyCode key) {
 
     // 7. The count-down; a recording track loses its solo.
     pass.start_beat = engine::countdown_start_beat(beat, recording, config.record_countdown(), config.play_countdown());
-    if (recording && ui.solo_track == pass.record_track) ui.solo_track = -1;
+    if (recording && ui.state.solo_track == pass.record_track) ui.state.solo_track = -1;
 
     // 8. The PlayList; the recorder takes the buffer and finds its entry.
     st.pass_mode = mode;
-    song.build_playlist(pass.start_beat, ui.solo_track);
+    song.build_playlist(pass.start_beat, ui.state.solo_track);
     rt.recorder.prepare_pass(buffer, pass.capacity, pass.record_track, pass.record_start, pass.record_end,
                              recording);
 
     // 9. The record prompt.
     KeyCode answer = KEY_SPACE;
     if (recording) {
-        status.show_memory(pass.capacity, false);
+        ui.status.show_memory(pass.capacity, false);
         pass.record_entry = rt.recorder.record_entry();
         if (pass.record_entry >= 0 && pass.start_beat >= pass.record_start)
             song.playlist[pass.record_entry].track_flags &= static_cast<std::uint8_t>(~song::TF_MUTED);
@@ -134,10 +134,10 @@ KeyCode Machine::start_pass(KeyCode key) {
             std::string(RECORD_PROMPT) + (mode == song::PASS_RECORD_APPEND ? RECORD_APPENDING : RECORD_OVERWRITING);
         awaiting_answer = true;
         if (rt.settings.zap_note() < 0) {
-            answer = messages.show_message(text, ui::MESSAGE_WAIT_KEY, config.A_MSINFO());
+            answer = ui.messages.show_message(text, ui::MESSAGE_WAIT_KEY, config.A_MSINFO());
         } else {
             // The keystart note may answer too: the display keeps running.
-            messages.show_message(text, ui::MESSAGE_KEEP, config.A_MSINFO());
+            ui.messages.show_message(text, ui::MESSAGE_KEEP, config.A_MSINFO());
             answer = NO_KEY;
             while (answer == NO_KEY) {
                 yield_to_display();
@@ -151,14 +151,14 @@ KeyCode Machine::start_pass(KeyCode key) {
             }
         }
         awaiting_answer = false;
-        messages.clear_message();
+        ui.messages.clear_message();
     }
 
     // 10. The pass, then the take: the window closes where the pass stopped,
     // and a kept take is merged over it.
     KeyCode last = answer;
     if (answer != ESC) {
-        status.show_pass_state(mode, ui.step_entry);
+        ui.status.show_pass_state(mode, ui.state.step_entry);
         const PassResult r = run_pass();
         last = r.last_key;
         if (pass.recording) {
@@ -176,10 +176,10 @@ KeyCode Machine::start_pass(KeyCode key) {
                 const bool appending = st.pass_mode.load(std::memory_order_relaxed) == song::PASS_RECORD_APPEND;
                 const edit::EditResult merged =
                     merge_closed_take(rt.recorder, song, pass.record_track, pass.record_start, pass.record_end, appending);
-                if (merged.error != edit::Error::none) messages.show_error(static_cast<int>(merged.error));
-                ui.pending_summaries[0] = pass.record_track;
-                ui.recompute_length = true;
-                ui.track_dirty = true;
+                if (merged.error != edit::Error::none) ui.messages.show_error(static_cast<int>(merged.error));
+                ui.state.pending_summaries[0] = pass.record_track;
+                ui.state.recompute_length = true;
+                ui.state.track_dirty = true;
             }
             st.set_transport(pass.record_start, 0);
         }
@@ -193,9 +193,9 @@ KeyCode Machine::start_pass(KeyCode key) {
     pass.recording = false;
     if (st.transport().beat < 0) st.set_transport(0, 0);
     st.pass_mode = PASS_IDLE;
-    status.show_pass_state(PASS_IDLE, ui.step_entry);
-    status.show_tempo(st.initial_tempo);
-    ui.redraw = ui::REDRAW_ALL;
+    ui.status.show_pass_state(PASS_IDLE, ui.state.step_entry);
+    ui.status.show_tempo(st.initial_tempo);
+    ui.state.redraw = ui::REDRAW_ALL;
     return last;
 }
 
@@ -215,14 +215,14 @@ Machine::PassResult Machine::run_pass() {
     // 4. Following an external sequencer: wait for its START or CONTINUE.
     const int synchro = rt.settings.synchro.load(std::memory_order_relaxed);
     if (synchro == 3 || synchro == 4) {
-        messages.show_work(WORK_WAIT_START);
+        ui.messages.show_work(WORK_WAIT_START);
         for (;;) {
             yield_to_display();
             if (rt.take_external_start()) break;
             const KeyCode k = next_key(NO_KEY);
             if (k != NO_KEY && k != NO_MORE_KEYS) break;
         }
-        messages.clear_message();
+        ui.messages.clear_message();
     }
 
     // 5. The engine starts with the current tempo; the display runs until its
@@ -248,11 +248,11 @@ Machine::PassResult Machine::run_pass() {
         if (pass.recording) {
             const bool inside = beat >= pass.record_start && beat < pass.record_end;
             if (inside != shown_recording) {
-                status.show_pass_state(inside ? mode : PASS_PLAY, ui.step_entry);
+                ui.status.show_pass_state(inside ? mode : PASS_PLAY, ui.state.step_entry);
                 shown_recording = inside;
             }
             if (rt.recorder.full() && !pass.buffer_full_shown) {
-                messages.show_message(BUFFER_FULL, ui::MESSAGE_UNTIL_KEY, config.A_MSERR());
+                ui.messages.show_message(BUFFER_FULL, ui::MESSAGE_UNTIL_KEY, config.A_MSERR());
                 pass.buffer_full_shown = true;
             }
         }
@@ -260,8 +260,8 @@ Machine::PassResult Machine::run_pass() {
         key = next_key(NO_KEY);
         if (key == KEY_CTRL_R && mode == PASS_PLAY) {
             // Drop-in: into the current track from this beat on.
-            const engine::RecordChoice choice = rt.recorder.drop_in(st.current_track, beat, ui.record_append);
-            if (choice.error) messages.show_error(choice.error);
+            const engine::RecordChoice choice = rt.recorder.drop_in(st.current_track, beat, ui.state.record_append);
+            if (choice.error) ui.messages.show_error(choice.error);
             if (choice.records()) {
                 pass.recording = true;
                 pass.record_track = st.current_track;
@@ -271,7 +271,7 @@ Machine::PassResult Machine::run_pass() {
             }
         }
         yield_to_display();
-        if (key >= 0 && messages.message_pending()) messages.clear_message();
+        if (key >= 0 && ui.messages.message_pending()) ui.messages.clear_message();
         report_device_failures();
 
         if (key == KEY_SPACE || key == KEY_ALT_X) break;
