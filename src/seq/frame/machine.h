@@ -35,6 +35,7 @@
 #include "seq/clock/context_switch.h"
 #include "seq/frame/machine_services.h"
 #include "seq/frame/main_loop.h"
+#include "seq/frame/pass_plan.h"
 #include "seq/frame/pass_state.h"
 #include "seq/ui/ui.h"
 #include "shared/fm/fm_driver.h"
@@ -106,8 +107,18 @@ public:
     // A question on the message line (ask_key writes where the cursor is).
     shared::screen::KeyCode ask_on_message_line(const char* question);
 
-    // The pass (pass.cpp): prepares and runs it; returns the key that ended it.
+    // The pass (pass.cpp): plans, prepares and runs it; returns the key that
+    // ended it. Its steps, in order:
     shared::screen::KeyCode start_pass(shared::screen::KeyCode key);
+    PassRequest pass_request(shared::screen::KeyCode key) const;
+    void enter_pass(const PassPlan& plan);  // mode, start, from the top the initial settings
+    // The recording buffer and checks: the mode that runs.
+    int check_pass(const PassPlan& plan, const song::PoolBuffer& buffer);
+    void prepare_pass(const PassPlan& plan, const song::PoolBuffer& buffer);  // PlayList, recorder
+    shared::screen::KeyCode ask_record_start(int mode);  // the record prompt
+    shared::screen::KeyCode play_and_keep_take(int mode);
+    void keep_take(int cells);  // the window closed at the stop, the take merged
+    void leave_pass();          // idle again, the buffer given back
     struct PassResult {
         int cells = 0;
         shared::screen::KeyCode last_key = shared::screen::NO_KEY;

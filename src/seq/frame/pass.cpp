@@ -1,11 +1,11 @@
 // The play/record pass: what SPACE and Ctrl+R start.
 //
-//   start_pass   mode, rounded start, initial settings at beat 0, the
-//                recording buffer and its checks, the record window, the
-//                count-down, the PlayList, the record prompt
+//   start_pass   the plan (pass_plan.h: mode, rounded start, record window,
+//                count-down, solo) carried out step by step: enter_pass,
+//                check_pass, prepare_pass, ask_record_start,
+//                play_and_keep_take (run_pass, keep_take), leave_pass
 //   run_pass     sync bytes, clock_play, the pass loop (keys, display, drop-in,
 //                the window indicator), clock_idle, the take
-//   start_pass   the record window closed, the buffer given back, idle again
 //
 // The take itself (its cells, the punch muting, trimming, merging) is the
 // engine's Recorder; the frame lends it the buffer, decides the window and
@@ -20,6 +20,7 @@
 #include "seq/engine/pipeline.h"
 #include "seq/engine/record_checks.h"
 #include "seq/frame/machine.h"
+#include "seq/frame/pass_plan.h"
 #include "seq/frame/startup.h"
 #include "seq/ui/navigation.h"
 
@@ -38,8 +39,6 @@ namespace {
 constexpr int INFO_INITIAL_SENT = 7;  // "Initial controllers sent"
 constexpr int WORK_WAIT_START = 6;    // "Waiting for external START..."
 
-bool recording_mode(int mode) { return mode >= PASS_RECORD; }
-
 // The engine hands the kept take over; the editor merges it into the track.
 edit::EditResult merge_closed_take(engine::Recorder& recorder, song::Song& song, int slot, std::int32_t start,
                                    std::int32_t end, bool appending) {
@@ -56,137 +55,155 @@ edit::EditResult merge_closed_take(engine::Recorder& recorder, song::Song& song,
 
 }  // namespace
 
+PassRequest Machine::pass_request(KeyCode key) const {
+    const auto& st = song.state;
+    PassRequest r;
+    r.record_key = key != KEY_SPACE;
+    r.record_append = ui.state.record_append;
+    r.beat = st.transport().beat;
+    r.grid_step = ui.state.grid_step;
+    r.punch_on = st.punch_on;
+    r.punch_in = st.punch_in;
+    r.punch_out = st.punch_out;
+    r.record_countdown = s.config.record_countdown();
+    r.play_countdown = s.config.play_countdown();
+    r.record_track = st.current_track;
+    r.solo_track = ui.state.solo_track;
+    return r;
+}
+
 KeyCode Machine::start_pass(KeyCode key) {
+    const PassRequest request = pass_request(key);
+    PassPlan plan = plan_pass(request);
+    enter_pass(plan);
+    const song::PoolBuffer buffer = song.pool.top_take_up_to_128();
+    settle_pass(plan, request, check_pass(plan, buffer));
+    prepare_pass(plan, buffer);
+    const KeyCode answer = plan.recording() ? ask_record_start(plan.mode) : KEY_SPACE;
+    const KeyCode last = answer == ESC ? answer : play_and_keep_take(plan.mode);
+    leave_pass();
+    return last;
+}
+
+void Machine::enter_pass(const PassPlan& plan) {
     auto& st = song.state;
-    const auto& config = s.config;
-
-    // 1. The mode.
-    int mode = key == KEY_SPACE ? PASS_PLAY : PASS_RECORD + (ui.state.record_append ? 1 : 0);
-    st.pass_mode = mode;
+    st.pass_mode = plan.mode;
     ui.state.redraw = ui::REDRAW_ALL;
-
-    // 2. The start, rounded down to a Global-view cell.
-    const std::int32_t beat = ui::round_down(st.transport().beat, ui.state.grid_step);
-    st.set_transport(beat, 0);
+    st.set_transport(plan.start, 0);
     song.song_length();
-
-    // 3. From the top: the initial controllers and the initial tempo.
-    if (beat == 0) {
+    // From the top: the initial controllers and the initial tempo.
+    if (plan.from_top) {
         ui.messages.show_info(INFO_INITIAL_SENT);
         rt.send_all_initial_settings();
         st.current_tempo = st.initial_tempo;
     }
     ui.status.show_tempo(st.current_tempo);
+}
 
-    // 4.-5. The recording buffer, from the top of the pool, and whether this
-    // pass can record into the current track.
+int Machine::check_pass(const PassPlan& plan, const song::PoolBuffer& buffer) {
+    const auto& st = song.state;
     pass = PassState{};
     pass.record_track = st.current_track;
     const auto& track = song.slots[static_cast<std::size_t>(pass.record_track)];
-    const song::PoolBuffer buffer = song.pool.top_take_up_to_128();
     pass.buffer_blocks = buffer.count;
     pass.has_buffer = buffer.count > 0;
     pass.capacity = engine::take_capacity(track, buffer.count);
     if (!pass.has_buffer) {
         ui.messages.show_error(engine::ERROR_NO_BUFFER);
-        mode = PASS_PLAY;
-    } else if (recording_mode(mode)) {
-        engine::RecordAsk ask;
-        ask.buffer_blocks = buffer.count;
-        ask.append = ui.state.record_append;
-        ask.punch_on = st.punch_on;
-        ask.punch_out = st.punch_out;
-        ask.beat = beat;
-        const engine::RecordChoice choice = engine::check_recording(track, ask);
-        if (choice.error) ui.messages.show_error(choice.error);
-        mode = choice.mode;
+        return PASS_PLAY;
     }
-    const bool recording = recording_mode(mode);
-    pass.recording = recording;
+    if (!plan.recording()) return plan.mode;
+    engine::RecordAsk ask;
+    ask.buffer_blocks = buffer.count;
+    ask.append = ui.state.record_append;
+    ask.punch_on = st.punch_on;
+    ask.punch_out = st.punch_out;
+    ask.beat = plan.start;
+    const engine::RecordChoice choice = engine::check_recording(track, ask);
+    if (choice.error) ui.messages.show_error(choice.error);
+    return choice.mode;
+}
 
-    // 6. The record window.
-    if (st.punch_on) {
-        pass.record_start = static_cast<std::int16_t>(std::max(st.punch_in, static_cast<int>(beat)));
-        pass.record_end = static_cast<std::int16_t>(st.punch_out);
-    } else {
-        pass.record_start = static_cast<std::int16_t>(beat);
-        pass.record_end = RECORD_NO_END;
-    }
-
-    // 7. The count-down; a recording track loses its solo.
-    pass.start_beat = engine::countdown_start_beat(beat, recording, config.record_countdown(), config.play_countdown());
-    if (recording && ui.state.solo_track == pass.record_track) ui.state.solo_track = -1;
-
-    // 8. The PlayList; the recorder takes the buffer and finds its entry.
-    st.pass_mode = mode;
+void Machine::prepare_pass(const PassPlan& plan, const song::PoolBuffer& buffer) {
+    auto& st = song.state;
+    pass.recording = plan.recording();
+    pass.record_start = plan.record_start;
+    pass.record_end = plan.record_end;
+    pass.start_beat = plan.first_beat;
+    ui.state.solo_track = plan.solo_track;
+    // The PlayList; the recorder takes the buffer and finds its entry.
+    st.pass_mode = plan.mode;
     song.build_playlist(pass.start_beat, ui.state.solo_track);
     rt.recorder.prepare_pass(buffer, pass.capacity, pass.record_track, pass.record_start, pass.record_end,
-                             recording);
+                             pass.recording);
+}
 
-    // 9. The record prompt.
+KeyCode Machine::ask_record_start(int mode) {
+    const auto& config = s.config;
+    ui.status.show_memory(pass.capacity, false);
+    pass.record_entry = rt.recorder.record_entry();
+    if (pass.record_entry >= 0 && pass.start_beat >= pass.record_start)
+        song.playlist[pass.record_entry].track_flags &= static_cast<std::uint8_t>(~song::TF_MUTED);
+    const std::string text =
+        std::string(RECORD_PROMPT) + (mode == song::PASS_RECORD_APPEND ? RECORD_APPENDING : RECORD_OVERWRITING);
     KeyCode answer = KEY_SPACE;
-    if (recording) {
-        ui.status.show_memory(pass.capacity, false);
-        pass.record_entry = rt.recorder.record_entry();
-        if (pass.record_entry >= 0 && pass.start_beat >= pass.record_start)
-            song.playlist[pass.record_entry].track_flags &= static_cast<std::uint8_t>(~song::TF_MUTED);
-        const std::string text =
-            std::string(RECORD_PROMPT) + (mode == song::PASS_RECORD_APPEND ? RECORD_APPENDING : RECORD_OVERWRITING);
-        awaiting_answer = true;
-        if (rt.settings.zap_note() < 0) {
-            answer = ui.messages.show_message(text, ui::MESSAGE_WAIT_KEY, config.A_MSINFO());
-        } else {
-            // The keystart note may answer too: the display keeps running.
-            ui.messages.show_message(text, ui::MESSAGE_KEEP, config.A_MSINFO());
-            answer = NO_KEY;
-            while (answer == NO_KEY) {
-                yield_to_display();
-                if (rt.live.zap_raised()) {
-                    rt.live.lower_zap();
-                    answer = KEY_SPACE;
-                    break;
-                }
-                answer = next_key(NO_KEY);
-                if (answer == NO_MORE_KEYS) answer = ESC;
+    awaiting_answer = true;
+    if (rt.settings.zap_note() < 0) {
+        answer = ui.messages.show_message(text, ui::MESSAGE_WAIT_KEY, config.A_MSINFO());
+    } else {
+        // The keystart note may answer too: the display keeps running.
+        ui.messages.show_message(text, ui::MESSAGE_KEEP, config.A_MSINFO());
+        answer = NO_KEY;
+        while (answer == NO_KEY) {
+            yield_to_display();
+            if (rt.live.zap_raised()) {
+                rt.live.lower_zap();
+                answer = KEY_SPACE;
+                break;
             }
-        }
-        awaiting_answer = false;
-        ui.messages.clear_message();
-    }
-
-    // 10. The pass, then the take: the window closes where the pass stopped,
-    // and a kept take is merged over it.
-    KeyCode last = answer;
-    if (answer != ESC) {
-        ui.status.show_pass_state(mode, ui.state.step_entry);
-        const PassResult r = run_pass();
-        last = r.last_key;
-        if (pass.recording) {
-            const std::int32_t stop = st.transport().beat;
-            pass.record_track = rt.recorder.record_slot();
-            pass.record_start = static_cast<std::int16_t>(rt.recorder.record_start());
-            pass.record_end = static_cast<std::int16_t>(rt.recorder.record_end());
-            if (st.punch_on) {
-                if (stop >= pass.record_start && stop < pass.record_end)
-                    pass.record_end = static_cast<std::int16_t>(stop + 1);
-            } else {
-                pass.record_end = static_cast<std::int16_t>(std::min<std::int32_t>(stop + 1, RECORD_NO_END));
-            }
-            if (r.cells > 0) {
-                const bool appending = st.pass_mode.load(std::memory_order_relaxed) == song::PASS_RECORD_APPEND;
-                const edit::EditResult merged =
-                    merge_closed_take(rt.recorder, song, pass.record_track, pass.record_start, pass.record_end, appending);
-                if (merged.error != edit::Error::none) ui.messages.show_error(static_cast<int>(merged.error));
-                ui.state.pending_summaries[0] = pass.record_track;
-                ui.state.recompute_length = true;
-                ui.state.track_dirty = true;
-            }
-            st.set_transport(pass.record_start, 0);
+            answer = next_key(NO_KEY);
+            if (answer == NO_MORE_KEYS) answer = ESC;
         }
     }
+    awaiting_answer = false;
+    ui.messages.clear_message();
+    return answer;
+}
 
-    // 11. Idle again; the blocks still lent go back (a merge may have
-    // shrunk the buffer).
+KeyCode Machine::play_and_keep_take(int mode) {
+    ui.status.show_pass_state(mode, ui.state.step_entry);
+    const PassResult r = run_pass();
+    if (pass.recording) keep_take(r.cells);
+    return r.last_key;
+}
+
+void Machine::keep_take(int cells) {
+    auto& st = song.state;
+    // The window closes where the pass stopped; a kept take is merged over it.
+    const std::int32_t stop = st.transport().beat;
+    pass.record_track = rt.recorder.record_slot();
+    pass.record_start = static_cast<std::int16_t>(rt.recorder.record_start());
+    pass.record_end = static_cast<std::int16_t>(rt.recorder.record_end());
+    if (st.punch_on) {
+        if (stop >= pass.record_start && stop < pass.record_end) pass.record_end = static_cast<std::int16_t>(stop + 1);
+    } else {
+        pass.record_end = static_cast<std::int16_t>(std::min<std::int32_t>(stop + 1, RECORD_NO_END));
+    }
+    if (cells > 0) {
+        const bool appending = st.pass_mode.load(std::memory_order_relaxed) == song::PASS_RECORD_APPEND;
+        const edit::EditResult merged =
+            merge_closed_take(rt.recorder, song, pass.record_track, pass.record_start, pass.record_end, appending);
+        if (merged.error != edit::Error::none) ui.messages.show_error(static_cast<int>(merged.error));
+        ui.state.pending_summaries[0] = pass.record_track;
+        ui.state.recompute_length = true;
+        ui.state.track_dirty = true;
+    }
+    st.set_transport(pass.record_start, 0);
+}
+
+void Machine::leave_pass() {
+    auto& st = song.state;
+    // The blocks still lent go back (a merge may have shrunk the buffer).
     const int lent = rt.recorder.release();
     if (lent > 0) song.pool.top_give(lent);
     pass.has_buffer = false;
@@ -196,7 +213,6 @@ KeyCode Machine::start_pass(KeyCode key) {
     ui.status.show_pass_state(PASS_IDLE, ui.state.step_entry);
     ui.status.show_tempo(st.initial_tempo);
     ui.state.redraw = ui::REDRAW_ALL;
-    return last;
 }
 
 Machine::PassResult Machine::run_pass() {
