@@ -361,18 +361,4 @@ bool splice(Song& song, const SpliceRequest& rq, SpliceOutcome* outcome) {
     return true;
 }
 
-bool splice_beats(Song& song, int track, int start, int count, const EventCell* source, bool cut_notes,
-                  bool seal_copies, bool shift_loop_beat) {
-    SpliceRequest rq;
-    rq.slot = track;
-    rq.start = start;
-    rq.insert = std::max(count, 0);
-    rq.remove = std::max(-count, 0);
-    rq.source = count > 0 ? source : nullptr;
-    rq.cut_notes = cut_notes;
-    rq.seal_copies = seal_copies;
-    rq.shift_loop = shift_loop_beat;
-    return splice(song, rq);
-}
-
 }  // namespace seq::edit

@@ -56,14 +56,11 @@ struct SpliceOutcome {
 
 // False (track unchanged) when: the slot is not a track, start is outside
 // 0..9999, a delete or an empty request meets a track without data, a pure
-// delete finds no beat `start`, or the result does not fit.
-bool splice(song::Song& song, const SpliceRequest& request, SpliceOutcome* outcome = nullptr);
-
-// count > 0 inserts count empty beats (no source) or count copies of the
-// source; count < 0 deletes -count beats; count 0 only pads the track to
+// delete finds no beat `start`, or the result does not fit. Callers name
+// what they ask: splice(song, {.slot = t, .start = b, .remove = 2, .cut_notes = true}).
+// An empty request (nothing removed or inserted) only pads the track to
 // `start` beats.
-bool splice_beats(song::Song& song, int track, int start, int count, const song::EventCell* source,
-                  bool cut_notes, bool seal_copies, bool shift_loop_beat);
+bool splice(song::Song& song, const SpliceRequest& request, SpliceOutcome* outcome = nullptr);
 
 // Number of copies of a t-beat list the paste rule lets in at start.
 int copies_that_fit(int start, int t, int count);
