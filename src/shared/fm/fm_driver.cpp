@@ -63,6 +63,17 @@ int velocity_attenuation(const FmInstrument& record, int velocity) {
     return 31 - (velocity + 27) / 4;
 }
 
+// The level bytes of a note: the modulator's level changes the sound's
+// loudness only when it is heard directly (parallel connection); in FM it
+// shapes the timbre and is left alone.
+struct Levels {
+    std::uint8_t modulator, carrier;
+};
+Levels note_levels(const FmInstrument& r, int velocity) {
+    const int e = velocity_attenuation(r, velocity);
+    return {r.parallel() ? attenuate(r.bytes[2], e) : r.bytes[2], attenuate(r.bytes[3], e)};
+}
+
 }  // namespace
 
 FmDriver::FmDriver(platform::audio::OplChip& chip, platform::audio::MixerPort* mixer)
@@ -155,12 +166,18 @@ void FmDriver::fm_message(std::uint8_t status, std::uint8_t data1, std::uint8_t 
 // --- instruments -------------------------------------------------------------
 
 void FmDriver::load_voice(int v, const FmInstrument& r, int velocity) {
+    fm_write(feedback_connection(v), r.bytes[10]);
+    const Levels levels = note_levels(r, velocity);
+    write_operators(OPERATOR_OFFSET[v], r, levels.modulator, levels.carrier);
+}
+
+void FmDriver::write_operators(int o, const FmInstrument& r, std::uint8_t modulator_level,
+                               std::uint8_t carrier_level) {
     const auto& b = r.bytes;
-    int o = OPERATOR_OFFSET[v];
-    fm_write(feedback_connection(v), b[10]);
     fm_write(tremolo_vibrato_sustain_ksr_multiple(o), b[0]);
     fm_write(tremolo_vibrato_sustain_ksr_multiple(o + CARRIER), b[1]);
-    set_levels(v, r, velocity);
+    fm_write(ksl_level(o), modulator_level);
+    fm_write(ksl_level(o + CARRIER), carrier_level);
     fm_write(attack_decay(o), b[4]);
     fm_write(attack_decay(o + CARRIER), b[5]);
     fm_write(sustain_release(o), b[6]);
@@ -169,13 +186,11 @@ void FmDriver::load_voice(int v, const FmInstrument& r, int velocity) {
     fm_write(waveform(o + CARRIER), b[9]);
 }
 
-// The modulator's level changes the sound's loudness only when it is heard
-// directly (parallel connection); in FM it shapes the timbre and is left alone.
 void FmDriver::set_levels(int v, const FmInstrument& r, int velocity) {
-    int o = OPERATOR_OFFSET[v];
-    int e = velocity_attenuation(r, velocity);
-    fm_write(ksl_level(o), r.parallel() ? attenuate(r.bytes[2], e) : r.bytes[2]);
-    fm_write(ksl_level(o + CARRIER), attenuate(r.bytes[3], e));
+    const int o = OPERATOR_OFFSET[v];
+    const Levels levels = note_levels(r, velocity);
+    fm_write(ksl_level(o), levels.modulator);
+    fm_write(ksl_level(o + CARRIER), levels.carrier);
 }
 
 void FmDriver::set_volume(int channel, int volume) {
@@ -398,20 +413,10 @@ void FmDriver::rhythm_off() {
 void FmDriver::reload_drums() {
     load_voice(6, bank_[FM_BASS_DRUM], 0);
     for (int v : {7, 8}) {
-        const auto& b = bank_[v == 7 ? FM_HIHAT_SNARE : FM_TOM_CYMBAL].bytes;
-        int o = OPERATOR_OFFSET[v];
         // Each drum voice plays two drums, one per operator: the whole record
-        // goes to the chip, levels included (drum_volume scales them).
-        fm_write(tremolo_vibrato_sustain_ksr_multiple(o), b[0]);
-        fm_write(tremolo_vibrato_sustain_ksr_multiple(o + CARRIER), b[1]);
-        fm_write(ksl_level(o), b[2]);
-        fm_write(ksl_level(o + CARRIER), b[3]);
-        fm_write(attack_decay(o), b[4]);
-        fm_write(attack_decay(o + CARRIER), b[5]);
-        fm_write(sustain_release(o), b[6]);
-        fm_write(sustain_release(o + CARRIER), b[7]);
-        fm_write(waveform(o), b[8]);
-        fm_write(waveform(o + CARRIER), b[9]);
+        // goes to the chip, its levels as stored (drum_volume scales them).
+        const FmInstrument& r = bank_[v == 7 ? FM_HIHAT_SNARE : FM_TOM_CYMBAL];
+        write_operators(OPERATOR_OFFSET[v], r, r.bytes[2], r.bytes[3]);
     }
     // Voices 6..8 now hold drum sounds: a melodic note there must load its own.
     for (int v = 6; v < FM_VOICES; ++v) voices_[v].channel = FM_NO_CHANNEL;
