@@ -124,6 +124,17 @@ public:
         shared::screen::KeyCode last_key = shared::screen::NO_KEY;
     };
     PassResult run_pass();
+    // run_pass's steps, in order:
+    void send_pass_start();
+    void await_external_start();
+    void start_engine();
+    shared::screen::KeyCode pass_loop(int synchro);
+    void follow_current_track();
+    void show_recording(int mode, std::int32_t beat, bool& shown);
+    void drop_in(std::int32_t beat);
+    bool pass_ends(shared::screen::KeyCode key, int synchro);
+    void send_pass_stop();
+    int close_and_ask_keep();
 
     // Notes off on every synth: MIDI channels and FM voices.
     void silence_all();

@@ -216,107 +216,132 @@ void Machine::leave_pass() {
 }
 
 Machine::PassResult Machine::run_pass() {
-    auto& st = song.state;
-    const auto& config = s.config;
     PassResult result;
+    send_pass_start();
+    const int synchro = rt.settings.synchro.load(std::memory_order_relaxed);
+    if (synchro == 3 || synchro == 4) await_external_start();
+    start_engine();
+    result.last_key = pass_loop(synchro);
+    send_pass_stop();
+    if (pass.recording) result.cells = close_and_ask_keep();
+    return result;
+}
 
-    // 1. A pass has been played; the first engine tick is (start beat, 0).
+void Machine::send_pass_start() {
+    auto& st = song.state;
+    // A pass has been played; the first engine tick is (start beat, 0).
     s.config.set_AUTO(static_cast<std::uint8_t>(s.config.AUTO() | shared::config::AUTO_PASSED));
     st.set_transport(pass.start_beat - 1, song::LAST_TICK);
-
-    // 2.-3. Panic first if wanted; START or CONTINUE to the followers.
-    if (config.PANIC() & shared::config::PANIC_BEFORE) rt.panic(st.current_track);
+    // Panic first if wanted; START or CONTINUE to the followers.
+    if (s.config.PANIC() & shared::config::PANIC_BEFORE) rt.panic(st.current_track);
     rt.send_sync(pass.start_beat > 0 ? engine::MIDI_CONTINUE : engine::MIDI_START);
+}
 
-    // 4. Following an external sequencer: wait for its START or CONTINUE.
-    const int synchro = rt.settings.synchro.load(std::memory_order_relaxed);
-    if (synchro == 3 || synchro == 4) {
-        ui.messages.show_work(WORK_WAIT_START);
-        for (;;) {
-            yield_to_display();
-            if (rt.take_external_start()) break;
-            const KeyCode k = next_key(NO_KEY);
-            if (k != NO_KEY && k != NO_MORE_KEYS) break;
-        }
-        ui.messages.clear_message();
+// Following an external sequencer: wait for its START or CONTINUE (a key
+// starts the pass too).
+void Machine::await_external_start() {
+    ui.messages.show_work(WORK_WAIT_START);
+    for (;;) {
+        yield_to_display();
+        if (rt.take_external_start()) break;
+        const KeyCode k = next_key(NO_KEY);
+        if (k != NO_KEY && k != NO_MORE_KEYS) break;
     }
+    ui.messages.clear_message();
+}
 
-    // 5. The engine starts with the current tempo; the display runs until its
-    // first tick. The wait ends too if the clock left play mode.
+// The engine starts with the current tempo; the display runs until its first
+// tick. The wait ends too if the clock left play mode.
+void Machine::start_engine() {
+    auto& st = song.state;
     clock.clock_play(st.current_tempo);
     while (st.transport().tick >= ENGINE_STARTED_TICK && clock.mode() == clock::ClockMode::play) {
         yield_to_display();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
 
-    // 6.-7. The pass loop.
+KeyCode Machine::pass_loop(int synchro) {
+    auto& st = song.state;
     bool shown_recording = pass.recording && pass.start_beat >= pass.record_start;
     KeyCode key = NO_KEY;
     for (;;) {
         if (key != NO_MORE_KEYS) dispatch(key);
         const int mode = st.pass_mode.load(std::memory_order_relaxed);
-        if (mode == PASS_PLAY && st.current_track != pass.record_track) {
-            rt.release_thru_notes(pass.record_track);
-            pass.record_track = st.current_track;
-            rt.set_record_track(pass.record_track);
-        }
+        if (mode == PASS_PLAY && st.current_track != pass.record_track) follow_current_track();
         const std::int32_t beat = st.transport().beat;
-        if (pass.recording) {
-            const bool inside = beat >= pass.record_start && beat < pass.record_end;
-            if (inside != shown_recording) {
-                ui.status.show_pass_state(inside ? mode : PASS_PLAY, ui.state.step_entry);
-                shown_recording = inside;
-            }
-            if (rt.recorder.full() && !pass.buffer_full_shown) {
-                ui.messages.show_message(BUFFER_FULL, ui::MESSAGE_UNTIL_KEY, config.A_MSERR());
-                pass.buffer_full_shown = true;
-            }
-        }
-
+        if (pass.recording) show_recording(mode, beat, shown_recording);
         key = next_key(NO_KEY);
-        if (key == KEY_CTRL_R && mode == PASS_PLAY) {
-            // Drop-in: into the current track from this beat on.
-            const engine::RecordChoice choice = rt.recorder.drop_in(st.current_track, beat, ui.state.record_append);
-            if (choice.error) ui.messages.show_error(choice.error);
-            if (choice.records()) {
-                pass.recording = true;
-                pass.record_track = st.current_track;
-                pass.record_start = static_cast<std::int16_t>(rt.recorder.record_start());
-                pass.record_end = static_cast<std::int16_t>(rt.recorder.record_end());
-                pass.capacity = choice.capacity;
-            }
-        }
+        if (key == KEY_CTRL_R && mode == PASS_PLAY) drop_in(beat);
         yield_to_display();
         if (key >= 0 && ui.messages.message_pending()) ui.messages.clear_message();
         report_device_failures();
-
-        if (key == KEY_SPACE || key == KEY_ALT_X) break;
-        if (rt.live.zap_raised()) break;
-        if (synchro == 4 && rt.take_external_stop()) break;
-        if (!pass.recording && rt.playback.started() && rt.playback.active_count() == 0) break;
-        if (clock.mode() != clock::ClockMode::play) break;  // the clock could not run
+        if (pass_ends(key, synchro)) break;
     }
-    result.last_key = key == NO_MORE_KEYS ? NO_KEY : key;
+    return key == NO_MORE_KEYS ? NO_KEY : key;
+}
 
-    // 8. Idle again; STOP to the followers; panic after if wanted.
+// A play pass's live input follows the current track.
+void Machine::follow_current_track() {
+    rt.release_thru_notes(pass.record_track);
+    pass.record_track = song.state.current_track;
+    rt.set_record_track(pass.record_track);
+}
+
+// The status line says whether the position is inside the record window; a
+// full take is said once.
+void Machine::show_recording(int mode, std::int32_t beat, bool& shown) {
+    const bool inside = beat >= pass.record_start && beat < pass.record_end;
+    if (inside != shown) {
+        ui.status.show_pass_state(inside ? mode : PASS_PLAY, ui.state.step_entry);
+        shown = inside;
+    }
+    if (rt.recorder.full() && !pass.buffer_full_shown) {
+        ui.messages.show_message(BUFFER_FULL, ui::MESSAGE_UNTIL_KEY, s.config.A_MSERR());
+        pass.buffer_full_shown = true;
+    }
+}
+
+// Ctrl+R in a play pass: into the current track from this beat on.
+void Machine::drop_in(std::int32_t beat) {
+    const engine::RecordChoice choice = rt.recorder.drop_in(song.state.current_track, beat, ui.state.record_append);
+    if (choice.error) ui.messages.show_error(choice.error);
+    if (!choice.records()) return;
+    pass.recording = true;
+    pass.record_track = song.state.current_track;
+    pass.record_start = static_cast<std::int16_t>(rt.recorder.record_start());
+    pass.record_end = static_cast<std::int16_t>(rt.recorder.record_end());
+    pass.capacity = choice.capacity;
+}
+
+// SPACE or Alt+X, the keystart note, an external STOP, a play pass whose
+// tracks have all ended, or a clock that could not run.
+bool Machine::pass_ends(KeyCode key, int synchro) {
+    if (key == KEY_SPACE || key == KEY_ALT_X) return true;
+    if (rt.live.zap_raised()) return true;
+    if (synchro == 4 && rt.take_external_stop()) return true;
+    if (!pass.recording && rt.playback.started() && rt.playback.active_count() == 0) return true;
+    return clock.mode() != clock::ClockMode::play;
+}
+
+// Idle again; STOP to the followers; panic after if wanted.
+void Machine::send_pass_stop() {
     clock.clock_idle();
     rt.live.lower_zap();
     rt.send_sync(engine::MIDI_STOP);
-    if (config.PANIC() & shared::config::PANIC_AFTER) rt.panic(st.current_track);
+    if (s.config.PANIC() & shared::config::PANIC_AFTER) rt.panic(song.state.current_track);
     rt.metronome.pass_ended();
+}
 
-    // 9. The take, trimmed at the stop and closed: kept on SPACE, Y or Alt+X.
-    if (pass.recording) {
-        const song::SongPosition stop = st.transport();
-        const int cells = rt.recorder.close_take(stop.beat, stop.tick);
-        if (cells > 0) {
-            awaiting_answer = true;
-            const KeyCode answer = ask_on_message_line(KEEP_TAKE_PROMPT);
-            awaiting_answer = false;
-            if (answer == KEY_SPACE || answer == 'Y' || answer == KEY_ALT_X) result.cells = cells;
-        }
-    }
-    return result;
+// The take, trimmed at the stop and closed: kept (its cells) on SPACE, Y or Alt+X.
+int Machine::close_and_ask_keep() {
+    const song::SongPosition stop = song.state.transport();
+    const int cells = rt.recorder.close_take(stop.beat, stop.tick);
+    if (cells <= 0) return 0;
+    awaiting_answer = true;
+    const KeyCode answer = ask_on_message_line(KEEP_TAKE_PROMPT);
+    awaiting_answer = false;
+    return answer == KEY_SPACE || answer == 'Y' || answer == KEY_ALT_X ? cells : 0;
 }
 
 }  // namespace seq::frame
