@@ -26,19 +26,20 @@
 #include "platform/clock/timer.h"
 #include "platform/midi/midi_device.h"
 #include "platform/term/term_session.h"
+#include "seq/clock/clock_control.h"
+#include "seq/clock/clock_wiring.h"
+#include "seq/clock/context_switch.h"
 #include "seq/engine/devices.h"
 #include "seq/engine/hooks.h"
 #include "seq/engine/realtime.h"
 #include "seq/frame/bell_speaker.h"
-#include "seq/clock/clock_control.h"
-#include "seq/clock/clock_wiring.h"
-#include "seq/clock/context_switch.h"
 #include "seq/frame/machine_services.h"
 #include "seq/frame/main_loop.h"
 #include "seq/frame/pass_plan.h"
 #include "seq/frame/pass_state.h"
 #include "seq/ui/ui.h"
 #include "shared/fm/fm_driver.h"
+#include "shared/midi/blaster_settings.h"
 #include "shared/midi/midi_port.h"
 #include "shared/screen/screen.h"
 
@@ -82,6 +83,21 @@ public:
     Machine& operator=(const Machine&) = delete;
 
     void bring_up();
+    // bring_up's steps, in order (bring_up.cpp).
+    struct CardState {
+        shared::midi::CardSettings settings;
+        shared::midi::CardProbe probe;
+        shared::midi::CardDecision decision;
+    };
+    CardState detect_card();
+    void start_display();
+    int start_midi_port(const CardState& card);  // the numbered error to say last, or 0
+    void speaker_metronome();
+    void start_clock();
+    void start_fm(const shared::midi::CardSettings& card);
+    void load_songs_given();
+    void show_status_line();
+    void say_start_notices(const CardState& card, int device_error);
     void main_loop();
     void shut_down();
 
