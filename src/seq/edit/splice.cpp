@@ -151,13 +151,30 @@ struct SpliceNotes {
     }
 };
 
+// One splice's work: the request, the plan and the note lists, and its steps
+// in the order splice() runs them.
 struct SpliceWork {
-    SpliceWork(const SpliceRequest& request, Song& s, SpliceNotes& n)
-        : rq(request), song(s), h(s.slots[request.slot]), notes(n) {}
+    SpliceWork(const SpliceRequest& request, Song& s, SpliceNotes& notes)
+        : rq(request), song(s), h(s.slots[request.slot]), cutoffs(notes.cutoffs), reopens(notes.reopens),
+          trunc(notes.trunc), head(notes.head), tail(notes.tail), held(notes.held) {}
+
+    bool plan_splice();
+    bool rebuild_track();
+    void reopen_notes();
+    void close_dropped_notes();
+    void update_summaries();
+    void shift_loop_beat();
+    void tell_outcome(SpliceOutcome& out);
+
     const SpliceRequest& rq;
     Song& song;
     TrackHeader& h;
-    SpliceNotes& notes;
+    song::NoteList& cutoffs;
+    song::NoteList& reopens;
+    song::NoteList& trunc;
+    song::NoteList& head;
+    song::NoteList& tail;
+    song::NoteSet& held;
     bool has_body = false;
     bool pure_delete = false;
     const EventCell* list = nullptr;  // the track's cells, or an empty body
@@ -188,29 +205,16 @@ int copies_that_fit(int start, int t, int count) {
 
 namespace {
 
-// The splice's parts, in the order splice() runs them. They share one
-// SpliceWork: the request, the plan and the note lists.
-
 // The whole result planned and counted before the track is touched; false
 // when a pure delete finds no beat or the track would exceed its cells.
-bool plan_splice(SpliceWork& w) {
-    const SpliceRequest& rq = w.rq;
-    TrackHeader& h = w.h;
-    Plan& pl = w.pl;
-    const EventCell*& src_first = w.src_first;
-    song::NoteList& cutoffs = w.notes.cutoffs;
-    song::NoteList& reopens = w.notes.reopens;
-    song::NoteList& trunc = w.notes.trunc;
-    song::NoteList& head = w.notes.head;
-    song::NoteList& tail = w.notes.tail;
-    song::NoteSet& held = w.notes.held;
-    pl.cells = w.has_body ? h.cells : 2;
-    pl.beats = w.has_body ? h.beats : 0;
+bool SpliceWork::plan_splice() {
+    pl.cells = has_body ? h.cells : 2;
+    pl.beats = has_body ? h.beats : 0;
     pl.end = pl.cells - 1;
-    pl.p = rq.start < pl.beats ? index_of_beat(w.list, rq.start) : pl.end;
-    if (w.pure_delete && pl.p == pl.end) return false;  // no such beat
+    pl.p = rq.start < pl.beats ? index_of_beat(list, rq.start) : pl.end;
+    if (pure_delete && pl.p == pl.end) return false;  // no such beat
     pl.removed = pl.p == pl.end ? 0 : std::min(rq.remove, pl.beats - rq.start);
-    pl.q = pl.removed > 0 ? index_of_beat(w.list, rq.start + pl.removed) : pl.p;
+    pl.q = pl.removed > 0 ? index_of_beat(list, rq.start + pl.removed) : pl.p;
     pl.pads = std::max(0, rq.start - pl.beats);
 
     if (rq.source) {
@@ -233,7 +237,7 @@ bool plan_splice(SpliceWork& w) {
     // Nothing inserted and nothing removed: at most the padding, no cutting.
     pl.cut_notes = rq.cut_notes && (pl.inserted_beats > 0 || pl.removed > 0);
 
-    collect_sounding_before(w.list, pl.p, cutoffs);
+    collect_sounding_before(list, pl.p, cutoffs);
     pl.sounding = !cutoffs.empty();
     if (!pl.cut_notes) cutoffs.clear();
 
@@ -246,12 +250,12 @@ bool plan_splice(SpliceWork& w) {
         if (first_dropped <= q_number)
             pl.cut = pl.q;
         else if (first_dropped < pl.beats)
-            pl.cut = index_of_beat(w.list, first_dropped);
+            pl.cut = index_of_beat(list, first_dropped);
     }
     pl.tail = pl.q != pl.end && pl.cut > pl.q;
     pl.truncated = pl.cut != pl.end;
-    if (pl.cut_notes && pl.tail) collect_sounding_after(w.list, pl.q + 1, reopens);
-    if (pl.truncated) collect_sounding_after(w.list, pl.cut, trunc);  // candidates; fewer may be needed
+    if (pl.cut_notes && pl.tail) collect_sounding_after(list, pl.q + 1, reopens);
+    if (pl.truncated) collect_sounding_after(list, pl.cut, trunc);  // candidates; fewer may be needed
 
     if (rq.keep_held_notes && pl.cut_notes && pl.tail) {
         held = cutoffs.keys() & reopens.keys();
@@ -272,34 +276,24 @@ bool plan_splice(SpliceWork& w) {
 
 // The plan fits: the track's cells rebuilt in place; false when the pool
 // cannot give the blocks (nothing changed then).
-bool rebuild_track(SpliceWork& w) {
-    const SpliceRequest& rq = w.rq;
-    Song& song = w.song;
-    TrackHeader& h = w.h;
-    Plan& pl = w.pl;
-    const EventCell*& src_first = w.src_first;
-    song::NoteList& cutoffs = w.notes.cutoffs;
-    song::NoteList& reopens = w.notes.reopens;
-    song::NoteList& trunc = w.notes.trunc;
-    song::NoteList& head = w.notes.head;
-    song::NoteList& tail = w.notes.tail;
+bool SpliceWork::rebuild_track() {
     const SourceRef src_ref = rq.source ? locate(song, src_first) : SourceRef{};
-    const EventCell end_cell = w.list[pl.end];
-    const EventCell q_cell = w.list[pl.q];
-    if (!w.has_body || pl.final_cells > pl.cells) {
+    const EventCell end_cell = list[pl.end];
+    const EventCell q_cell = list[pl.q];
+    if (!has_body || pl.final_cells > pl.cells) {
         if (!song.fit_run(rq.slot, pl.final_cells)) return false;
     }
     EventCell* L = h.events;
-    if (!w.has_body) L[0] = song::make_start_mark();
+    if (!has_body) L[0] = song::make_start_mark();
     src_first = rq.source ? resolve(song, src_ref) : nullptr;
 
     const int cut_pos = pl.p;
     const int pad_pos = cut_pos + cutoffs.size();
-    const int ins_pos = w.ins_pos = pad_pos + pl.pads;
-    const int q_pos = w.q_pos = ins_pos + pl.inserted_cells;
-    const int re_pos = w.re_pos = q_pos + 1;
+    ins_pos = pad_pos + pl.pads;
+    q_pos = ins_pos + pl.inserted_cells;
+    re_pos = q_pos + 1;
     const int rest_pos = re_pos + reopens.size();
-    const int tr_pos = w.tr_pos = pl.tail ? rest_pos + (pl.tail_cells - 1) : q_pos;
+    tr_pos = pl.tail ? rest_pos + (pl.tail_cells - 1) : q_pos;
     const int end_pos = tr_pos + trunc.size();
 
     if (pl.tail)
@@ -333,17 +327,14 @@ bool rebuild_track(SpliceWork& w) {
     return true;
 }
 
-void reopen_notes(SpliceWork& w) {
-    TrackHeader& h = w.h;
-    Plan& pl = w.pl;
-    song::NoteList& reopens = w.notes.reopens;
+void SpliceWork::reopen_notes() {
     // Reopened notes take the velocity of the nearest earlier note cell of
     // their key: a note-on's velocity, or — when a note-off comes first, as
     // the cutoffs do — the release velocity of the note-off further on. The
     // search starts before what a replacement inserted, so replacing beats
     // reopens notes as deleting them would.
     EventCell* L = h.events;
-    const int search_from = pl.removed > 0 ? w.ins_pos - 1 : w.q_pos - 1;
+    const int search_from = pl.removed > 0 ? ins_pos - 1 : q_pos - 1;
     for (int i = 0; i < reopens.size(); ++i) {
         const EventCell& off = reopens[i];
         std::uint8_t velocity = off.data2;
@@ -353,20 +344,14 @@ void reopen_notes(SpliceWork& w) {
             if (c.is_note_on()) velocity = c.data2;
             break;
         }
-        L[w.re_pos + i] = song::make_event(0, song::NOTE_ON | off.channel(), off.data1, song::note_on_velocity(velocity));
+        L[re_pos + i] = song::make_event(0, song::NOTE_ON | off.channel(), off.data1, song::note_on_velocity(velocity));
     }
 }
 
 // Notes that sounded into the dropped beats end at tick 191 of beat 9999.
-void close_dropped_notes(SpliceWork& w) {
-    const SpliceRequest& rq = w.rq;
-    Song& song = w.song;
-    TrackHeader& h = w.h;
-    Plan& pl = w.pl;
-    song::NoteList& trunc = w.notes.trunc;
+void SpliceWork::close_dropped_notes() {
     if (!pl.truncated) return;
     EventCell* L = h.events;
-    const int tr_pos = w.tr_pos;
     song::NoteSet wanted = trunc.keys();
     song::NoteSet seen;
     song::NoteSet sounding;
@@ -386,13 +371,7 @@ void close_dropped_notes(SpliceWork& w) {
 }
 
 // The pasted beats' summaries; a held note's beats are marked by hand.
-void update_summaries(SpliceWork& w) {
-    const SpliceRequest& rq = w.rq;
-    Song& song = w.song;
-    TrackHeader& h = w.h;
-    Plan& pl = w.pl;
-    const EventCell*& src_first = w.src_first;
-    song::NoteSet& held = w.notes.held;
+void SpliceWork::update_summaries() {
     if (src_first && pl.copies > 0)
         song.recompute_summaries(rq.start, rq.start + pl.inserted_beats, rq.slot, song::SUMMARY_ALL);
     if (held.any()) {
@@ -406,10 +385,7 @@ void update_summaries(SpliceWork& w) {
 }
 
 // The looping beat follows the beats it stood on.
-void shift_loop_beat(SpliceWork& w) {
-    const SpliceRequest& rq = w.rq;
-    TrackHeader& h = w.h;
-    Plan& pl = w.pl;
+void SpliceWork::shift_loop_beat() {
     if (rq.shift_loop && h.loops != 0 && h.looping_beat >= rq.start) {
         int beat = h.looping_beat;
         if (rq.remove > 0 && beat < rq.start + rq.remove)
@@ -421,13 +397,7 @@ void shift_loop_beat(SpliceWork& w) {
 }
 
 // What the splice did, for the edits that rejoin the notes it split.
-void tell_outcome(SpliceWork& w, SpliceOutcome& out) {
-    Plan& pl = w.pl;
-    const EventCell*& src_first = w.src_first;
-    song::NoteList& cutoffs = w.notes.cutoffs;
-    song::NoteList& reopens = w.notes.reopens;
-    song::NoteList& head = w.notes.head;
-    song::NoteList& tail = w.notes.tail;
+void SpliceWork::tell_outcome(SpliceOutcome& out) {
     out.inserted_beats = pl.inserted_beats;
     out.removed_beats = pl.removed;
     out.closed_at_start = cutoffs.keys();
@@ -460,12 +430,12 @@ bool splice(Song& song, const SpliceRequest& rq, SpliceOutcome* outcome) {
     w.has_body = has_body;
     w.pure_delete = pure_delete;
     w.list = has_body ? h.events : empty_body;
-    if (!plan_splice(w) || !rebuild_track(w)) return false;
-    reopen_notes(w);
-    close_dropped_notes(w);
-    update_summaries(w);
-    shift_loop_beat(w);
-    tell_outcome(w, out);
+    if (!w.plan_splice() || !w.rebuild_track()) return false;
+    w.reopen_notes();
+    w.close_dropped_notes();
+    w.update_summaries();
+    w.shift_loop_beat();
+    w.tell_outcome(out);
     return true;
 }
 
