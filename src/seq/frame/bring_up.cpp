@@ -77,6 +77,7 @@ int Machine::start_midi_port(const CardState& card) {
     }
     if (!card.probe.option_x && !card.probe.audio_opened && d.audio && d.audio->choice().output_named)
         return ui::error_message::AUDIO_OUTPUT_FAILED;
+    if (d.audio && !d.audio->synth_error().empty()) return ui::error_message::SYNTH_FAILED;
     return 0;
 }
 
