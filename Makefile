@@ -10,7 +10,7 @@ ARGS        ?=
 PACKAGES := cmake ninja-build g++ pkg-config make \
             libgtest-dev libgmock-dev libbenchmark-dev \
             libasound2-dev libjack-jackd2-dev libadplug-dev libsndfile1-dev libncurses-dev \
-            jackd2 midicsv sox tmux
+            jackd2 midicsv sox tmux alsa-tools freedoom
 
 # The fuzz targets also need clang with its libFuzzer runtime.
 FUZZ_PACKAGES := clang libclang-rt-14-dev

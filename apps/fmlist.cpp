@@ -1,0 +1,13 @@
+// fmlist: the instrument block of a CMF bank as a text table (or initialiser rows).
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/fmconv/converters.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const tools::fmconv::ToolResult r = tools::fmconv::run_fmlist(args);
+    std::fputs(r.message.c_str(), stdout);
+    return r.status;
+}

@@ -1,0 +1,153 @@
+#include "fmedit/kolfm_session.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "fmedit/editor.h"
+#include "fmedit/editor_view.h"
+#include "fmedit/options.h"
+#include "platform/audio/audio_system.h"
+#include "platform/audio/output_controls.h"
+#include "platform/midi/midi_device.h"
+#include "platform/term/term_session.h"
+#include "shared/card/bank_cmf.h"
+#include "shared/card/bank_default.h"
+#include "shared/card/blaster_settings.h"
+#include "shared/card/fm_driver.h"
+#include "shared/card/midi_byte_port.h"
+#include "shared/config/config_image.h"
+
+namespace fmedit {
+namespace {
+
+using shared::screen::KeyCode;
+
+// How long one key wait lasts at most: the delay a MIDI byte may wait for the
+// loop to take it from the ring.
+constexpr int KEY_WAIT_MS = 3;
+
+// What the environment and -x open.
+struct Devices {
+    std::unique_ptr<platform::midi::MidiDevice> midi;  // null: none
+    std::unique_ptr<platform::audio::AudioSystem> audio;  // null: -x
+    std::string midi_error;
+    bool midi_chosen = false;
+};
+
+Devices open_devices(bool simulate) {
+    Devices d;
+    if (simulate) return d;
+    const char* kolmmidi = std::getenv("KOLMMIDI");
+    d.midi_chosen = shared::card::midi_chosen_by(kolmmidi);
+    d.midi = platform::midi::open_midi_device(platform::midi::midi_spec_from_environment(), d.midi_error);
+    if (d.midi && d.midi->backend() == platform::midi::MidiBackend::none) d.midi.reset();
+    d.audio = platform::audio::AudioSystem::from_environment();
+    return d;
+}
+
+// Why a device the user named did not open, on standard error once the
+// terminal is back.
+void print_device_notes(const Devices& d, const platform::term::TermSession& term) {
+    for (const std::string& w : term.warnings()) std::fprintf(stderr, "kolfm: %s\n", w.c_str());
+    if (d.midi_chosen && !d.midi_error.empty()) std::fprintf(stderr, "kolfm: %s\n", d.midi_error.c_str());
+    const char* audio = std::getenv("KOLMAUDIO");
+    const char* opl = std::getenv("KOLMOPL");
+    if (d.audio && ((audio && *audio) || (opl && *opl)))
+        for (const std::string& e : d.audio->errors()) std::fprintf(stderr, "kolfm: %s\n", e.c_str());
+}
+
+}  // namespace
+
+int run_kolfm(const std::vector<std::string>& args) {
+    const KolfmOptions options = parse_kolfm_options(args);
+    if (options.help) {
+        std::fputs(kolfm_help_text().c_str(), stdout);
+        return 0;
+    }
+    for (const std::string& r : options.refused) std::fprintf(stderr, "kolfm: %s\n", r.c_str());
+
+    // The bank: the default block, then the records the input file holds.
+    shared::card::FmBank bank = shared::card::default_fm_bank();
+    if (!options.input.empty() && !shared::card::cmf_read(options.input, bank).ok()) {
+        std::printf("Unable to load CMF file %s...\n", options.input.c_str());
+        return 1;
+    }
+
+    shared::config::ConfigBlock config = shared::config::config_load();
+    const shared::card::CardSettings card = shared::card::read_card_settings(std::getenv("BLASTER"), config);
+
+    Devices devices = open_devices(options.simulate);
+    auto screen = std::make_unique<shared::screen::Screen>();
+    std::string error;
+    auto term = platform::term::TermSession::open(screen.get(), {}, error);
+    if (!term) {
+        std::fprintf(stderr, "kolfm: %s\n", error.c_str());
+        return 1;
+    }
+
+    // The card is there when a MIDI device or the sound output opened.
+    const bool card_present = devices.midi != nullptr || (devices.audio && devices.audio->sound());
+    platform::audio::NullChip null_chip;
+    platform::audio::OutputControls no_mixer;
+    platform::audio::OplChip& chip = devices.audio ? devices.audio->chip() : null_chip;
+    platform::audio::MixerPort& mixer = devices.audio ? devices.audio->mixer() : no_mixer;
+    shared::card::FmDriver fm(chip, &mixer);
+    fm.bank() = bank;
+    fm.set_mixer(5, 5);
+    if (options.volumes) fm.set_mixer(options.volumes->master, options.volumes->fm);
+    fm.fm_init(card_present, card.type);
+
+    shared::card::MidiBytePort port(shared::card::FM_EDITOR_RING, std::move(devices.midi));
+    const bool midi_started = port.port_start();
+
+    Editor editor(fm, EditorFiles{options.input, options.output_file()}, config.KEYBOARD(),
+                  [&port](const std::uint8_t* bytes, std::size_t count) { port.out_bytes(bytes, count); });
+    editor.start();
+
+    // The key script's directives: @midi bytes arrive as input does; a dump
+    // shows the screen as it stands.
+    term->set_idle_hook([] { return true; });
+    term->set_midi_hook([&port](std::span<const std::uint8_t> bytes) {
+        for (const std::uint8_t b : bytes) port.on_midi_byte(b);
+    });
+    term->set_before_snap_hook([&] {
+        while (true) {
+            const int b = port.read_byte();
+            if (b < 0) break;
+            editor.handle_midi_byte(static_cast<std::uint8_t>(b));
+        }
+        draw_editor(*screen, editor, config);
+    });
+
+    screen->screen_init();
+    auto& keyboard = term->keyboard();
+    keyboard.set_wait_interval_ms(KEY_WAIT_MS);
+    for (;;) {
+        for (int b = port.read_byte(); b >= 0; b = port.read_byte()) editor.handle_midi_byte(static_cast<std::uint8_t>(b));
+        draw_editor(*screen, editor, config);
+        term->present();
+        if (!keyboard.key_available()) {
+            if (keyboard.input_ended()) break;
+            keyboard.pause_for_key();
+            continue;
+        }
+        const KeyCode key = keyboard.read_key();
+        if (key == shared::screen::NO_MORE_KEYS) break;
+        if (key == shared::screen::NO_KEY) continue;
+        if (editor.handle_key(key) == KeyOutcome::quit) break;
+    }
+
+    // Exit: the screen back, input stopped, the chip silent.
+    screen->screen_restore();
+    term->present(true);
+    term->close();
+    port.port_stop();
+    fm.fm_init(card_present, card.type);
+    print_device_notes(devices, *term);
+    if (!midi_started) std::fprintf(stderr, "kolfm: the MIDI input did not start\n");
+    std::fputs(KOLFM_BANNER, stdout);
+    return 0;
+}
+
+}  // namespace fmedit
