@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "shared/card/bank_cmf.h"
+#include "shared/fm/bank_cmf.h"
 
 namespace fmedit {
 namespace {
@@ -32,9 +32,9 @@ std::uint8_t data(int v) { return static_cast<std::uint8_t>(v & 0x7F); }
 
 }  // namespace
 
-Editor::Editor(shared::card::FmDriver& fm, EditorFiles files, std::string keyboard, MidiOut midi_out)
+Editor::Editor(shared::fm::FmDriver& fm, EditorFiles files, std::string keyboard, MidiOut midi_out)
     : fm_(fm), files_(std::move(files)), keyboard_(std::move(keyboard)), midi_out_(std::move(midi_out)) {
-    values_ = shared::card::record_unpack(fm_.bank()[instrument_]);
+    values_ = shared::fm::record_unpack(fm_.bank()[instrument_]);
 }
 
 void Editor::start() { reload(); }
@@ -111,7 +111,7 @@ KeyOutcome Editor::handle_edit_key(KeyCode key) {
     default:
         if (key >= '0' && key <= '9') {
             mode_ = EditorMode::prompt;
-            prompt_.assign(1, static_cast<char>(key));
+            prompt_ = std::string(1, static_cast<char>(key));
         } else {
             handle_keyboard_setting(key);
         }
@@ -137,7 +137,7 @@ void Editor::handle_prompt_key(KeyCode key) {
         const std::size_t digits = prompt_.size() - (!prompt_.empty() && prompt_[0] == '-');
         if (digits < PROMPT_DIGITS) prompt_ += static_cast<char>(key);
     } else if (key == '-' && prompt_.empty()) {
-        prompt_ = "-";
+        prompt_.push_back('-');
     }
 }
 
@@ -166,7 +166,7 @@ void Editor::move_instrument(int instrument) {
         fm_.fm_message(on_channel(CONTROL, test_channel_), VOLUME_CONTROLLER, 127, true);
     }
     instrument_ = instrument;
-    values_ = shared::card::record_unpack(fm_.bank()[instrument_]);
+    values_ = shared::fm::record_unpack(fm_.bank()[instrument_]);
     place_window();
     reload();
 }
@@ -179,13 +179,13 @@ void Editor::change_value(int value) {
     value = clamp_parameter(parameter_, value);
     if (value == values_[parameter_]) return;
     values_[parameter_] = value;
-    fm_.bank()[instrument_] = shared::card::record_pack(values_);
+    fm_.bank()[instrument_] = shared::fm::record_pack(values_);
     changed_ = true;
     reload();
 }
 
 void Editor::reload() {
-    if (instrument_ >= shared::card::FM_PROGRAMS) {
+    if (instrument_ >= shared::fm::FM_PROGRAMS) {
         // The drum records play through the rhythm section on channel 10; asking
         // for it while it is on reloads the drums.
         test_channel_ = DRUM_CHANNEL;
@@ -237,13 +237,17 @@ void Editor::save() {
     // Mended: the bank goes to a temporary file renamed over the output, so a
     // failed save leaves the old file whole; the bank stays marked as changed
     // and the failure is said.
-    const shared::card::CmfResult r = shared::card::cmf_write(files_.output, fm_.bank());
+    const shared::fm::CmfResult r = shared::fm::cmf_write(files_.output, fm_.bank());
     if (!r.ok()) {
-        show(MessageKind::error, "Unable to save " + files_.output + ": " + r.detail);
+        std::string text = "Unable to save ";
+        text.append(files_.output).append(": ").append(r.detail);
+        show(MessageKind::error, std::move(text));
         return;
     }
     changed_ = false;
-    show(MessageKind::info, "Instruments saved in " + files_.output + ".");
+    std::string text = "Instruments saved in ";
+    text.append(files_.output).append(".");
+    show(MessageKind::info, std::move(text));
 }
 
 void Editor::show(MessageKind kind, std::string text) {

@@ -18,7 +18,7 @@
 
 #include "fmedit/midi_input.h"
 #include "fmedit/parameters.h"
-#include "shared/card/fm_driver.h"
+#include "shared/fm/fm_driver.h"
 #include "shared/screen/key_codes.h"
 
 namespace fmedit {
@@ -52,7 +52,7 @@ struct EditorFiles {
 class Editor {
 public:
     // keyboard: the KEYBOARD setting, octave up, octave down, 13 semitones.
-    Editor(shared::card::FmDriver& fm, EditorFiles files, std::string keyboard, MidiOut midi_out);
+    Editor(shared::fm::FmDriver& fm, EditorFiles files, std::string keyboard, MidiOut midi_out);
 
     // The first reload, once the driver is initialised.
     void start();
@@ -61,7 +61,7 @@ public:
     void handle_midi_byte(std::uint8_t byte);
 
     // --- what the screen shows ---
-    const shared::card::FmBank& bank() const { return fm_.bank(); }
+    const shared::fm::FmBank& bank() const { return fm_.bank(); }
     int instrument() const { return instrument_; }
     int first_shown() const { return first_shown_; }  // may be below 0: blank rows
     int parameter() const { return parameter_; }
@@ -97,7 +97,7 @@ private:
     void play_message(const MidiInputMessage& m);
     void echo(const MidiInputMessage& m);
 
-    shared::card::FmDriver& fm_;
+    shared::fm::FmDriver& fm_;
     EditorFiles files_;
     std::string keyboard_;
     MidiOut midi_out_;
@@ -106,7 +106,7 @@ private:
     int instrument_ = 0;
     int first_shown_ = 0;
     int parameter_ = 0;
-    shared::card::FmParameters values_{};
+    shared::fm::FmParameters values_{};
     int default_note_ = 64;
     int held_note_ = NO_NOTE;
     int octave_ = 5;

@@ -44,7 +44,7 @@ void draw_list_row(Screen& s, const Editor& e, const ConfigBlock& c, int row) {
     // do (the old editor drew them from whatever followed the bank).
     if (n < 0 || n > LAST_INSTRUMENT) return;
     s.put_number_at(n, 1, row, 3, false);
-    const shared::card::FmParameters values = shared::card::record_unpack(e.bank()[n]);
+    const shared::fm::FmParameters values = shared::fm::record_unpack(e.bank()[n]);
     for (int p = 0; p < PARAMETERS; ++p)
         draw_value(s, p, current ? e.value(p) : values[p], row, current && p == e.parameter() ? c.A_PARAMHI() : attr);
 }

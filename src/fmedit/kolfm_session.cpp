@@ -11,11 +11,11 @@
 #include "platform/audio/output_controls.h"
 #include "platform/midi/midi_device.h"
 #include "platform/term/term_session.h"
-#include "shared/card/bank_cmf.h"
-#include "shared/card/bank_default.h"
-#include "shared/card/blaster_settings.h"
-#include "shared/card/fm_driver.h"
-#include "shared/card/midi_byte_port.h"
+#include "shared/fm/bank_cmf.h"
+#include "shared/fm/bank_default.h"
+#include "shared/midi/blaster_settings.h"
+#include "shared/fm/fm_driver.h"
+#include "shared/midi/midi_byte_port.h"
 #include "shared/config/config_image.h"
 
 namespace fmedit {
@@ -39,7 +39,7 @@ Devices open_devices(bool simulate) {
     Devices d;
     if (simulate) return d;
     const char* kolmmidi = std::getenv("KOLMMIDI");
-    d.midi_chosen = shared::card::midi_chosen_by(kolmmidi);
+    d.midi_chosen = shared::midi::midi_chosen_by(kolmmidi);
     d.midi = platform::midi::open_midi_device(platform::midi::midi_spec_from_environment(), d.midi_error);
     if (d.midi && d.midi->backend() == platform::midi::MidiBackend::none) d.midi.reset();
     d.audio = platform::audio::AudioSystem::from_environment();
@@ -68,14 +68,14 @@ int run_kolfm(const std::vector<std::string>& args) {
     for (const std::string& r : options.refused) std::fprintf(stderr, "kolfm: %s\n", r.c_str());
 
     // The bank: the default block, then the records the input file holds.
-    shared::card::FmBank bank = shared::card::default_fm_bank();
-    if (!options.input.empty() && !shared::card::cmf_read(options.input, bank).ok()) {
+    shared::fm::FmBank bank = shared::fm::default_fm_bank();
+    if (!options.input.empty() && !shared::fm::cmf_read(options.input, bank).ok()) {
         std::printf("Unable to load CMF file %s...\n", options.input.c_str());
         return 1;
     }
 
     shared::config::ConfigBlock config = shared::config::config_load();
-    const shared::card::CardSettings card = shared::card::read_card_settings(std::getenv("BLASTER"), config);
+    const shared::midi::CardSettings card = shared::midi::read_card_settings(std::getenv("BLASTER"), config);
 
     Devices devices = open_devices(options.simulate);
     auto screen = std::make_unique<shared::screen::Screen>();
@@ -92,13 +92,13 @@ int run_kolfm(const std::vector<std::string>& args) {
     platform::audio::OutputControls no_mixer;
     platform::audio::OplChip& chip = devices.audio ? devices.audio->chip() : null_chip;
     platform::audio::MixerPort& mixer = devices.audio ? devices.audio->mixer() : no_mixer;
-    shared::card::FmDriver fm(chip, &mixer);
+    shared::fm::FmDriver fm(chip, &mixer);
     fm.bank() = bank;
     fm.set_mixer(5, 5);
     if (options.volumes) fm.set_mixer(options.volumes->master, options.volumes->fm);
     fm.fm_init(card_present, card.type);
 
-    shared::card::MidiBytePort port(shared::card::FM_EDITOR_RING, std::move(devices.midi));
+    shared::midi::MidiBytePort port(shared::midi::FM_EDITOR_RING, std::move(devices.midi));
     const bool midi_started = port.port_start();
 
     Editor editor(fm, EditorFiles{options.input, options.output_file()}, config.KEYBOARD(),

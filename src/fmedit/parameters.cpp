@@ -69,9 +69,9 @@ std::string instrument_label(int instrument, int parameter) {
     // The drum pairs: the first operator's parameters (0..11) are the first drum's.
     const bool first = parameter < 12;
     switch (instrument) {
-        case shared::card::FM_BASS_DRUM: return "bass drum";
-        case shared::card::FM_HIHAT_SNARE: return first ? "hi-hat" : "snare drum";
-        case shared::card::FM_TOM_CYMBAL: return first ? "tom tom" : "top cymbal";
+        case shared::fm::FM_BASS_DRUM: return "bass drum";
+        case shared::fm::FM_HIHAT_SNARE: return first ? "hi-hat" : "snare drum";
+        case shared::fm::FM_TOM_CYMBAL: return first ? "tom tom" : "top cymbal";
         default: return "sound " + std::to_string(instrument);
     }
 }

@@ -6,13 +6,13 @@
 
 #include <string>
 
-#include "shared/card/bank_instrument.h"
+#include "shared/fm/bank_instrument.h"
 
 namespace fmedit {
 
-inline constexpr int PARAMETERS = shared::card::FM_PARAMETERS;  // 28
+inline constexpr int PARAMETERS = shared::fm::FM_PARAMETERS;  // 28
 inline constexpr int LAST_PARAMETER = PARAMETERS - 1;
-inline constexpr int LAST_INSTRUMENT = shared::card::FM_BANK_SIZE - 1;  // 130
+inline constexpr int LAST_INSTRUMENT = shared::fm::FM_BANK_SIZE - 1;  // 130
 inline constexpr int TR = 27;                                        // the transposition
 
 struct ParameterInfo {

@@ -4,10 +4,10 @@
 
 namespace tools::fmconv {
 
-using shared::card::FM_PROGRAMS;
-using shared::card::FmInstrument;
+using shared::fm::FM_PROGRAMS;
+using shared::fm::FmInstrument;
 
-std::string list_bank(std::string_view cmf_name, const shared::card::FmBank& bank, int records, ListingForm form) {
+std::string list_bank(std::string_view cmf_name, const shared::fm::FmBank& bank, int records, ListingForm form) {
     const bool text = form == ListingForm::text;
     std::string out = text ? text_preamble(cmf_name) : std::string();
     for (int n = 0; n < records; ++n) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "shared/card/bank_instrument.h"
+#include "shared/fm/bank_instrument.h"
 
 namespace tools::fmconv {
 
@@ -13,6 +13,6 @@ enum class ListingForm { text, initialiser };
 // The first `records` records of bank (0..131) as fmlist writes them. Melodic
 // programs the file did not hold get zero lines; in the initialiser form those
 // are zero rows, so the listing stays valid initialiser text.
-std::string list_bank(std::string_view cmf_name, const shared::card::FmBank& bank, int records, ListingForm form);
+std::string list_bank(std::string_view cmf_name, const shared::fm::FmBank& bank, int records, ListingForm form);
 
 }  // namespace tools::fmconv

@@ -3,14 +3,14 @@
 #include <span>
 
 #include "platform/files/whole_file.h"
-#include "shared/card/bank_cmf.h"
+#include "shared/fm/bank_cmf.h"
 #include "tools/fmconv/bank_listing.h"
 #include "tools/fmconv/instrument_text.h"
 
 namespace tools::fmconv {
 namespace {
 
-using shared::card::CmfError;
+using shared::fm::CmfError;
 
 // A message whose one %s is the file's name (names are never cut).
 std::string say(const char* format, const std::string& name) {
@@ -46,8 +46,8 @@ ToolResult run_fmlist(const std::vector<std::string>& args) {
 
     std::vector<std::uint8_t> bytes;
     if (platform::files::read_file(cmf_name, bytes) != 0) return {1, say("Unable to open input file %s.\n", cmf_name)};
-    shared::card::FmBank bank{};
-    const shared::card::CmfResult read = shared::card::cmf_parse(bytes, bank);
+    shared::fm::FmBank bank{};
+    const shared::fm::CmfResult read = shared::fm::cmf_parse(bytes, bank);
     // Mended: the input is checked before the output is touched, so swapped
     // arguments never overwrite a bank with its own listing.
     if (read.error == CmfError::not_cmf) return {1, say("Input file %s is not a CMF file.\n", cmf_name)};
@@ -76,7 +76,7 @@ ToolResult run_fmbuild(const std::vector<std::string>& args) {
     const TextBank table =
         read_instrument_text(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     // Mended: the bank is written atomically; a failed write leaves the old file.
-    const shared::card::CmfResult written = shared::card::cmf_write(cmf_name, table.bank);
+    const shared::fm::CmfResult written = shared::fm::cmf_write(cmf_name, table.bank);
     if (written.error == CmfError::write_error) return {1, say("Error while writing output file %s.\n", cmf_name)};
     if (!written.ok()) return {1, say("Unable to write output file %s.\n", cmf_name)};
     return {0, done(table.instruments)};

@@ -7,7 +7,7 @@
 namespace tools::fmconv {
 namespace {
 
-using shared::card::FmInstrument;
+using shared::fm::FmInstrument;
 
 // The five format pieces of one operator: A V E K Mu, S Lv, At Dc, Su Rl, W.
 void append_operator(std::string& out, std::uint8_t r20, std::uint8_t r40, std::uint8_t r60, std::uint8_t r80,
@@ -71,8 +71,8 @@ std::string initialiser_line(int number, const FmInstrument& record) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "/*%03d*/ { ", number);
     std::string out = buf;
-    for (int i = 0; i < shared::card::FM_RECORD_SIZE; ++i) {
-        std::snprintf(buf, sizeof buf, "0x%2.2X%s", record.bytes[i], i + 1 < shared::card::FM_RECORD_SIZE ? "," : " ");
+    for (int i = 0; i < shared::fm::FM_RECORD_SIZE; ++i) {
+        std::snprintf(buf, sizeof buf, "0x%2.2X%s", record.bytes[i], i + 1 < shared::fm::FM_RECORD_SIZE ? "," : " ");
         out += buf;
     }
     out += "},\n";
@@ -147,7 +147,7 @@ TextBank read_instrument_text(std::string_view text) {
         TextLine parsed = parse_text_line(line);
         if (!parsed.used) continue;
         const int number = parsed.numbers[0];
-        if (number < 0 || number >= shared::card::FM_BANK_SIZE) continue;
+        if (number < 0 || number >= shared::fm::FM_BANK_SIZE) continue;
         out.bank[number] = pack_text_fields(parsed.numbers + 1);
         ++out.instruments;
     }

@@ -22,8 +22,8 @@
 #include <string>
 #include <string_view>
 
-#include "shared/card/bank_cmf.h"
-#include "shared/card/bank_instrument.h"
+#include "shared/fm/bank_cmf.h"
+#include "shared/fm/bank_instrument.h"
 
 namespace tools::fmconv {
 
@@ -35,9 +35,9 @@ inline constexpr int TEXT_FIELDS = 29;
 // header, an empty line and "Sounds (0-127):".
 std::string text_preamble(std::string_view cmf_name);
 // One record in the text form: "%03d   A V E K Mu ..." ending with "\n".
-std::string text_line(int number, const shared::card::FmInstrument& record);
+std::string text_line(int number, const shared::fm::FmInstrument& record);
 // One record in the initialiser form: "/*%03d*/ { 0x21,...,0x00 },\n".
-std::string initialiser_line(int number, const shared::card::FmInstrument& record);
+std::string initialiser_line(int number, const shared::fm::FmInstrument& record);
 // The line of a melodic program the file does not hold, in the text form.
 std::string missing_text_line(int number);
 // What follows record 127, 128 or 129 ("\nBass Drum:\n", ...; empty otherwise).
@@ -53,10 +53,10 @@ struct TextLine {
 TextLine parse_text_line(std::string_view line);
 
 // The record of a used line's 28 fields, by plain arithmetic.
-shared::card::FmInstrument pack_text_fields(const int* fields);
+shared::fm::FmInstrument pack_text_fields(const int* fields);
 
 struct TextBank {
-    shared::card::FmBank bank{};  // starts all zero; used lines replace records
+    shared::fm::FmBank bank{};  // starts all zero; used lines replace records
     int instruments = 0;          // used lines with a number in 0..130
 };
 // A whole table: lines end with LF or CR LF; a final Ctrl-Z is ignored.
