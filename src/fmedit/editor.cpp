@@ -147,7 +147,8 @@ bool Editor::handle_keyboard_setting(KeyCode key) {
     if (at == std::string::npos) return false;
     if (at == 0 || at == 1) {
         octave_ = at == 0 ? std::min(11, octave_ + 1) : std::max(0, octave_ - 1);
-        default_note_ = octave_ * 12;
+        // Octave 11 starts at 132: the default note stays a MIDI note.
+        default_note_ = std::min(127, octave_ * 12);
     } else {
         play_key_note(octave_ * 12 + static_cast<int>(at) - 2);
     }
