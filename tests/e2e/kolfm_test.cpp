@@ -1,0 +1,217 @@
+// kolfm as a user meets it: a bank loaded, edited with keys, saved with F2 and
+// read back with fmlist; the test note in the OPL register log and in a
+// rendered WAV file; a MIDI keyboard on a pseudo-terminal cable played on the
+// test channel and echoed on the thru channel.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "../platform/audio/audio_analysis.h"
+#include "../support/wav_file.h"
+#include "kol_run.h"
+#include "shared/fm/bank_cmf.h"
+#include "shared/fm/bank_default.h"
+
+namespace kolm_e2e {
+namespace {
+
+std::string kolfm_path() { return KOLM_BIN_DIR "/kolfm"; }
+
+// kolfm headless in the scratch directory with a key script; MIDI to a log,
+// OPL writes to opl.log, no sound unless asked.
+RunSpec kolfm_spec(const Scratch& dir, const std::string& keys, std::vector<std::string> args,
+                   const std::string& midi = "log:midi.log", const std::string& audio = "none") {
+    dir.write("keys.txt", keys);
+    RunSpec spec;
+    spec.program = kolfm_path();
+    spec.args = std::move(args);
+    spec.cwd = dir.dir().string();
+    spec.env = {"KOLMTERM=none",   "KOLMKEYS=keys.txt",  "KOLMSCREEN=" + dir.dir().string(),
+                "KOLMMIDI=" + midi, "KOLMAUDIO=" + audio, "KOLMOPL=log:opl.log",
+                "HOME=" + dir.dir().string()};
+    return spec;
+}
+
+std::vector<std::string> screen_lines(const Scratch& dir, const std::string& name) {
+    return lines_of(dir.read(name + ".txt"));
+}
+
+struct OplWrite {
+    long long us;
+    int reg;
+    int value;
+};
+std::vector<OplWrite> read_opl_log(const Scratch& dir) {
+    std::vector<OplWrite> out;
+    std::istringstream in(dir.read("opl.log"));
+    long long us;
+    std::string reg, value;
+    while (in >> us >> reg >> value) out.push_back({us, std::stoi(reg, nullptr, 16), std::stoi(value, nullptr, 16)});
+    return out;
+}
+// Key-on writes (register 0xB0..0xB8 with bit 5) of the given block/F-number high byte.
+int key_ons(const std::vector<OplWrite>& log, int high) {
+    int n = 0;
+    for (const OplWrite& w : log)
+        if (w.reg >= 0xB0 && w.reg <= 0xB8 && w.value == (0x20 | high)) ++n;
+    return n;
+}
+
+constexpr int NOTE_64_HIGH = 4 << 2 | 434 >> 8;  // block 4, F-number 434
+constexpr int NOTE_60_HIGH = 3 << 2 | 690 >> 8;  // block 3, F-number 690
+
+TEST(Kolfm, EditsAndSavesABankThatFmlistReadsBack) {
+    Scratch dir;
+    ASSERT_TRUE(shared::fm::cmf_write((dir / "in.cmf").string(), shared::fm::default_fm_bank()).ok());
+    const std::string original = dir.read("in.cmf");
+    // Instrument 1, M: Lv typed as 40, carrier's Mu one up; Tr of instrument 2 at -1.
+    const RunResult r = run(kolfm_spec(dir,
+                                       "DOWN RIGHT RIGHT RIGHT RIGHT RIGHT RIGHT \"40\" ENTER\n"
+                                       "^RIGHT ^RIGHT F6\n"
+                                       "DOWN END ENTER \"-1\" ENTER\n"
+                                       "@snap edited\n"
+                                       "aX @snap asked F2 @snap saved aX aX\n",
+                                       {"-iin.cmf", "-oout.cmf"}));
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "KOLMFM 1.0\n");
+
+    const auto edited = screen_lines(dir, "edited");
+    ASSERT_EQ(edited.size(), 50u);
+    EXPECT_EQ(edited[0], "KOLMFM│prg:002 ch:01 note:064 v:5 vol:--- mid:-- i:in.cmf       o:out.cmf       ");
+    EXPECT_EQ(edited[3].substr(0, 20), " 001 0 0 1 0 01 0 40");
+    EXPECT_EQ(edited[3].substr(45, 2), "02");  // the carrier's Mu
+    EXPECT_EQ(edited[4].substr(75, 3), "-01");
+    EXPECT_EQ(edited[42].substr(0, 20), " Instrument: sound 2");
+    EXPECT_EQ(edited[43].substr(0, 35), " Tr(-48..48): semi-tones transpose.");
+    EXPECT_EQ(screen_lines(dir, "asked")[45].substr(0, 69),
+              " Instruments changed and file not saved... Press aX again to confirm.");
+    EXPECT_EQ(screen_lines(dir, "saved")[45].substr(0, 30), " Instruments saved in out.cmf.");
+
+    EXPECT_EQ(dir.read("in.cmf"), original);  // -o: the input bank is left alone
+    RunSpec list;
+    list.program = KOLM_BIN_DIR "/fmlist";
+    list.args = {"out.cmf", "out.txt"};
+    list.cwd = dir.dir().string();
+    ASSERT_EQ(run(list).status, 0);
+    const std::string text = dir.read("out.txt");
+    EXPECT_NE(text.find("\n001   0 0 1 0 01 0 40 14 01 01 05 0    0 0 1 1 02 0 00 11 02 15 07 0  0 0 0 +000\n"),
+              std::string::npos)
+        << text.substr(0, 600);
+    EXPECT_NE(text.find("\n002 "), std::string::npos);
+    EXPECT_NE(text.substr(text.find("\n002 ")).find(" -001\n"), std::string::npos);
+}
+
+TEST(Kolfm, HelpAndAnUnloadableBank) {
+    Scratch dir;
+    dir.write("text.cmf", "not a bank\n");
+    RunResult r = run(kolfm_spec(dir, "", {"-h"}));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("HELP:\nkolfm [-h] [-x] [-vMF] [-i<infile>.CMF] [-o<outfile>.CMF]...\n", 0), 0u) << r.out;
+    r = run(kolfm_spec(dir, "", {"-itext.cmf"}));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Unable to load CMF file text.cmf...\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "exit.txt"));  // before the screen
+}
+
+TEST(Kolfm, TheTestNoteSoundsAtItsPitchInTheRegisterLogAndTheWav) {
+    Scratch dir;
+    const RunResult r =
+        run(kolfm_spec(dir, "\" \" @wait 700 \" \" @wait 300 aX aX\n", {}, "none", "wav:" + (dir / "out.wav").string()));
+    ASSERT_FALSE(r.timed_out) << r.out;
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto log = read_opl_log(dir);
+    EXPECT_EQ(key_ons(log, NOTE_64_HIGH), 1) << dir.read("opl.log");
+
+    const std::vector<double> x = kolm_test::read_wav_left((dir / "out.wav").string());
+    ASSERT_GT(x.size(), 48000u * 8 / 10);
+    // Find the note, then measure 250 ms of it.
+    std::size_t at = 0;
+    auto rms = [&](std::size_t from, std::size_t n) {
+        double sum = 0;
+        for (std::size_t i = from; i < from + n && i < x.size(); ++i) sum += x[i] * x[i];
+        return std::sqrt(sum / n);
+    };
+    while (at + 480 < x.size() && rms(at, 480) < 300) at += 240;
+    ASSERT_LT(at + 48000 / 4, x.size()) << "no note in the WAV";
+    const std::size_t from = at + 48000 / 20;
+    const double hz = platform::audio::testing::pitch_hz(std::vector<double>(x.begin() + from, x.begin() + from + 12000));
+    EXPECT_NEAR(hz, 329.63, 329.63 * 0.02);  // E4, MIDI note 64
+    EXPECT_GT(rms(from, 12000), 1000);
+}
+
+// The far end of a raw pseudo-terminal (the cable); -1 on failure.
+int open_cable(std::string& slave) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return -1;
+    slave = ptsname(master);
+    termios raw{};
+    tcgetattr(master, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(master, TCSANOW, &raw);
+    return master;
+}
+
+TEST(Kolfm, AMidiKeyboardPlaysOnTheTestChannelAndIsEchoedOnTheThruChannel) {
+    std::string slave;
+    const int master = open_cable(slave);
+    ASSERT_GE(master, 0);
+    std::vector<std::uint8_t> wire;
+    std::atomic<bool> done{false};
+    std::thread cable([&] {
+        const auto started = std::chrono::steady_clock::now();
+        int sent = 0;
+        while (!done) {
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+            // A note-on on channel 5 in two pieces, as a slow cable delivers it, then its note-off.
+            if (sent == 0 && ms > 400) {
+                const std::uint8_t half[] = {0x94, 0x3C};
+                (void)!write(master, half, sizeof half);
+                ++sent;
+            } else if (sent == 1 && ms > 1300) {
+                const std::uint8_t rest[] = {0x64};
+                (void)!write(master, rest, sizeof rest);
+                ++sent;
+            } else if (sent == 2 && ms > 1600) {
+                const std::uint8_t off[] = {0x84, 0x3C, 0x40};
+                (void)!write(master, off, sizeof off);
+                ++sent;
+            }
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, 10) > 0 && (p.revents & POLLIN)) {
+                std::uint8_t buf[256];
+                const ssize_t n = read(master, buf, sizeof buf);
+                if (n > 0) wire.insert(wire.end(), buf, buf + n);
+            }
+        }
+    });
+    Scratch dir;
+    // Thru on channel 2; the half message must not hold up the keys between its pieces.
+    const RunResult r = run(kolfm_spec(dir, "F9 F9 @wait 750 F4 @snap half @wait 800 @snap played @wait 400 aX aX\n", {},
+                                       "raw:" + slave));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    done = true;
+    cable.join();
+    close(master);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
+    const std::vector<std::uint8_t> echoed = {0x91, 0x3C, 0x64, 0x81, 0x3C, 0x40};
+    EXPECT_EQ(wire, echoed);
+    EXPECT_EQ(key_ons(read_opl_log(dir), NOTE_60_HIGH), 1) << dir.read("opl.log");
+    // F4 went through while the note was half received; then the note-on made 60 the default note.
+    EXPECT_EQ(screen_lines(dir, "half")[0].substr(9, 22), "prg:000 ch:01 note:065");
+    EXPECT_EQ(screen_lines(dir, "played")[0].substr(9, 22), "prg:000 ch:01 note:060");
+}
+
+}  // namespace
+}  // namespace kolm_e2e
