@@ -123,9 +123,16 @@ int run_kolfm(const std::vector<std::string>& args) {
     screen->screen_init();
     auto& keyboard = term->keyboard();
     keyboard.set_wait_interval_ms(KEY_WAIT_MS);
+    // The screen is drawn again only after a key or a MIDI byte; the presenter
+    // still gets its turn every round (a resized terminal, a frame held back).
+    bool dirty = true;
     for (;;) {
-        for (int b = port.read_byte(); b >= 0; b = port.read_byte()) editor.handle_midi_byte(static_cast<std::uint8_t>(b));
-        draw_editor(*screen, editor, config);
+        for (int b = port.read_byte(); b >= 0; b = port.read_byte()) {
+            editor.handle_midi_byte(static_cast<std::uint8_t>(b));
+            dirty = true;
+        }
+        if (dirty) draw_editor(*screen, editor, config);
+        dirty = false;
         term->present();
         if (!keyboard.key_available()) {
             if (keyboard.input_ended()) break;
@@ -135,6 +142,7 @@ int run_kolfm(const std::vector<std::string>& args) {
         const KeyCode key = keyboard.read_key();
         if (key == shared::screen::NO_MORE_KEYS) break;
         if (key == shared::screen::NO_KEY) continue;
+        dirty = true;
         if (editor.handle_key(key) == KeyOutcome::quit) break;
     }
 
