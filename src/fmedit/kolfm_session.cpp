@@ -1,7 +1,6 @@
 #include "fmedit/kolfm_session.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include "fmedit/editor.h"
@@ -9,6 +8,7 @@
 #include "fmedit/options.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/output_controls.h"
+#include "platform/env/environment.h"
 #include "platform/midi/midi_device.h"
 #include "platform/term/term_session.h"
 #include "shared/fm/bank_cmf.h"
@@ -35,25 +35,24 @@ struct Devices {
     bool midi_chosen = false;
 };
 
-Devices open_devices(bool simulate) {
+Devices open_devices(const platform::env::Environment& env, bool simulate) {
     Devices d;
     if (simulate) return d;
-    const char* kolmmidi = std::getenv("KOLMMIDI");
-    d.midi_chosen = shared::midi::midi_chosen_by(kolmmidi);
-    d.midi = platform::midi::open_midi_device(platform::midi::midi_spec_from_environment(), d.midi_error);
+    d.midi_chosen = shared::midi::midi_chosen_by(env.midi.c_str());
+    d.midi = platform::midi::open_midi_device(platform::midi::midi_spec_from_environment(env), d.midi_error);
     if (d.midi && d.midi->backend() == platform::midi::MidiBackend::none) d.midi.reset();
-    d.audio = platform::audio::AudioSystem::from_environment();
+    d.audio = platform::audio::AudioSystem::from_environment(env);
     return d;
 }
 
 // Why a device the user named did not open, on standard error once the
 // terminal is back.
-void print_device_notes(const Devices& d, const platform::term::TermSession& term) {
+void print_device_notes(const platform::env::Environment& env, const Devices& d,
+                        const platform::term::TermSession& term) {
     for (const std::string& w : term.warnings()) std::fprintf(stderr, "kolfm: %s\n", w.c_str());
     if (d.midi_chosen && !d.midi_error.empty()) std::fprintf(stderr, "kolfm: %s\n", d.midi_error.c_str());
-    const char* audio = std::getenv("KOLMAUDIO");
-    const char* opl = std::getenv("KOLMOPL");
-    if (d.audio && ((audio && *audio) || (opl && *opl)))
+    // The default output failing on a machine without sound is no news.
+    if (d.audio && (!env.audio.empty() || !env.opl.empty()))
         for (const std::string& e : d.audio->errors()) std::fprintf(stderr, "kolfm: %s\n", e.c_str());
 }
 
@@ -74,13 +73,15 @@ int run_kolfm(const std::vector<std::string>& args) {
         return 1;
     }
 
+    const platform::env::Environment env = platform::env::read_environment();
     shared::config::ConfigBlock config = shared::config::config_load();
-    const shared::midi::CardSettings card = shared::midi::read_card_settings(std::getenv("BLASTER"), config);
+    const shared::midi::CardSettings card =
+        shared::midi::read_card_settings(env.blaster ? env.blaster->c_str() : nullptr, config);
 
-    Devices devices = open_devices(options.simulate);
+    Devices devices = open_devices(env, options.simulate);
     auto screen = std::make_unique<shared::screen::Screen>();
     std::string error;
-    auto term = platform::term::TermSession::open(screen.get(), {}, error);
+    auto term = platform::term::TermSession::open(screen.get(), env, {}, error);
     if (!term) {
         std::fprintf(stderr, "kolfm: %s\n", error.c_str());
         return 1;
@@ -152,7 +153,7 @@ int run_kolfm(const std::vector<std::string>& args) {
     term->close();
     port.port_stop();
     fm.fm_init(card_present, card.type);
-    print_device_notes(devices, *term);
+    print_device_notes(env, devices, *term);
     if (!midi_started) std::fprintf(stderr, "kolfm: the MIDI input did not start\n");
     std::fputs(KOLFM_BANNER, stdout);
     return 0;
