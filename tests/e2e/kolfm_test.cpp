@@ -4,9 +4,7 @@
 // test channel and echoed on the thru channel.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,6 +15,7 @@
 #include <thread>
 
 #include "../platform/audio/audio_analysis.h"
+#include "../support/pty_pair.h"
 #include "../support/wav_file.h"
 #include "kol_run.h"
 #include "shared/fm/bank_cmf.h"
@@ -150,22 +149,11 @@ TEST(Kolfm, TheTestNoteSoundsAtItsPitchInTheRegisterLogAndTheWav) {
     EXPECT_GT(rms(from, 12000), 1000);
 }
 
-// The far end of a raw pseudo-terminal (the cable); -1 on failure.
-int open_cable(std::string& slave) {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return -1;
-    slave = ptsname(master);
-    termios raw{};
-    tcgetattr(master, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(master, TCSANOW, &raw);
-    return master;
-}
-
 TEST(Kolfm, AMidiKeyboardPlaysOnTheTestChannelAndIsEchoedOnTheThruChannel) {
-    std::string slave;
-    const int master = open_cable(slave);
-    ASSERT_GE(master, 0);
+    kolm_test::PtyPair cable_ends;
+    ASSERT_TRUE(cable_ends.ok());
+    cable_ends.make_raw();
+    const int master = cable_ends.fd();
     std::vector<std::uint8_t> wire;
     std::atomic<bool> done{false};
     std::thread cable([&] {
@@ -198,11 +186,10 @@ TEST(Kolfm, AMidiKeyboardPlaysOnTheTestChannelAndIsEchoedOnTheThruChannel) {
     Scratch dir;
     // Thru on channel 2; the half message must not hold up the keys between its pieces.
     const RunResult r = run(kolfm_spec(dir, "F9 F9 @wait 750 F4 @snap half @wait 800 @snap played @wait 400 aX aX\n", {},
-                                       "raw:" + slave));
+                                       "raw:" + cable_ends.path()));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     done = true;
     cable.join();
-    close(master);
     ASSERT_FALSE(r.timed_out) << r.out;
     EXPECT_EQ(r.status, 0) << r.out;
     const std::vector<std::uint8_t> echoed = {0x91, 0x3C, 0x64, 0x81, 0x3C, 0x40};
