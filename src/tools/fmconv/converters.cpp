@@ -34,12 +34,19 @@ bool help_asked(const std::vector<std::string>& args) {
 
 }  // namespace
 
+const char* fmlist_usage() {
+    return "help: fmlist <cmffile> <textfile> [-]\n"
+           "converts the instrument block of a binary CMF file to a text file\n"
+           "(or a C structure if the 3rd argument is used).\n";
+}
+
+const char* fmbuild_usage() {
+    return "help: fmbuild <textfile> <cmffile>\n"
+           "converts a text file describing OPL2-FM instruments to a binary CMF file.\n";
+}
+
 ToolResult run_fmlist(const std::vector<std::string>& args) {
-    if (args.size() < 2 || help_asked(args))
-        return {help_asked(args) ? 0 : 1,
-                "help: fmlist <cmffile> <textfile> [-]\n"
-                "converts the instrument block of a binary CMF file to a text file\n"
-                "(or a C structure if the 3rd argument is used).\n"};
+    if (args.size() < 2 || help_asked(args)) return {help_asked(args) ? 0 : 1, fmlist_usage()};
     const std::string& cmf_name = args[0];
     const std::string& text_name = args[1];
     const ListingForm form = args.size() >= 3 ? ListingForm::initialiser : ListingForm::text;
@@ -64,10 +71,7 @@ ToolResult run_fmlist(const std::vector<std::string>& args) {
 }
 
 ToolResult run_fmbuild(const std::vector<std::string>& args) {
-    if (args.size() < 2 || help_asked(args))
-        return {help_asked(args) ? 0 : 1,
-                "help: fmbuild <textfile> <cmffile>\n"
-                "converts a text file describing OPL2-FM instruments to a binary CMF file.\n"};
+    if (args.size() < 2 || help_asked(args)) return {help_asked(args) ? 0 : 1, fmbuild_usage()};
     const std::string& text_name = args[0];
     const std::string& cmf_name = args[1];
 

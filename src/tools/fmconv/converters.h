@@ -22,6 +22,10 @@ struct ToolResult {
     std::string message;  // for standard output, lines ending with "\n"
 };
 
+// The usage texts, also the answer to --help.
+const char* fmlist_usage();
+const char* fmbuild_usage();
+
 // args: the arguments after the program name.
 ToolResult run_fmlist(const std::vector<std::string>& args);
 ToolResult run_fmbuild(const std::vector<std::string>& args);
