@@ -57,6 +57,10 @@ public:
     // The first reload, once the driver is initialised.
     void start();
 
+    // A message from outside the editor's keys (a device that failed), shown
+    // on the message line until the next key.
+    void report(MessageKind kind, std::string text) { show(kind, std::move(text)); }
+
     KeyOutcome handle_key(shared::screen::KeyCode key);
     void handle_midi_byte(std::uint8_t byte);
 

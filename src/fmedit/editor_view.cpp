@@ -67,6 +67,8 @@ void draw_message_line(Screen& s, const Editor& e, const ConfigBlock& c) {
     if (e.mode() == EditorMode::prompt) {
         const std::string field = "Value=" + e.prompt_text();
         text_at(s, 1, MESSAGE_ROW, c.A_ASK(), field);
+        // The cursor shows only while the field is open.
+        s.set_cursor_shape(6, 7);
         s.set_cursor(1 + static_cast<int>(field.size()), MESSAGE_ROW);
         return;
     }

@@ -105,6 +105,12 @@ int run_kolfm(const std::vector<std::string>& args) {
     Editor editor(fm, EditorFiles{options.input, options.output_file()}, config.KEYBOARD(),
                   [&port](const std::uint8_t* bytes, std::size_t count) { port.out_bytes(bytes, count); });
     editor.start();
+    // A device the user named that did not open, or input that did not start,
+    // is said at once; the editor carries on without it.
+    if (devices.midi_chosen && !devices.midi_error.empty())
+        editor.report(MessageKind::error, devices.midi_error);
+    else if (!midi_started)
+        editor.report(MessageKind::error, "MIDI input did not start: " + port.device()->take_failure());
 
     // The key script's directives: @midi bytes arrive as input does; a dump
     // shows the screen as it stands.
@@ -132,6 +138,10 @@ int run_kolfm(const std::vector<std::string>& args) {
             editor.handle_midi_byte(static_cast<std::uint8_t>(b));
             dirty = true;
         }
+        if (port.take_output_failure()) {
+            editor.report(MessageKind::error, "The MIDI device stopped taking bytes: thru is lost.");
+            dirty = true;
+        }
         if (dirty) draw_editor(*screen, editor, config);
         dirty = false;
         term->present();
@@ -154,7 +164,6 @@ int run_kolfm(const std::vector<std::string>& args) {
     port.port_stop();
     fm.fm_init(card_present, card.type);
     print_device_notes(env, devices, *term);
-    if (!midi_started) std::fprintf(stderr, "kolfm: the MIDI input did not start\n");
     std::fputs(KOLFM_BANNER, stdout);
     return 0;
 }
