@@ -5,6 +5,7 @@
 
 #include "fmedit/editor.h"
 #include "fmedit/editor_view.h"
+#include "fmedit/end_signals.h"
 #include "fmedit/options.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/output_controls.h"
@@ -128,12 +129,26 @@ int run_kolfm(const std::vector<std::string>& args) {
     });
 
     screen->screen_init();
+    install_end_signals();
     auto& keyboard = term->keyboard();
     keyboard.set_wait_interval_ms(KEY_WAIT_MS);
     // The screen is drawn again only after a key or a MIDI byte; the presenter
     // still gets its turn every round (a resized terminal, a frame held back).
     bool dirty = true;
     for (;;) {
+        if (const int signal = pending_end_signal()) {
+            // Ended from outside: silence, keep a changed bank, give the terminal back.
+            fm.all_off();
+            port.port_stop();
+            std::string rescued;
+            if (editor.changed() && shared::fm::cmf_write(rescue_path(editor.files().output), fm.bank()).ok())
+                rescued = rescue_path(editor.files().output);
+            screen->screen_restore();
+            term->present(true);
+            term->close();
+            if (!rescued.empty()) std::fprintf(stderr, "kolfm: the changed bank was saved as %s\n", rescued.c_str());
+            end_by(signal);
+        }
         for (int b = port.read_byte(); b >= 0; b = port.read_byte()) {
             editor.handle_midi_byte(static_cast<std::uint8_t>(b));
             dirty = true;
@@ -158,6 +173,7 @@ int run_kolfm(const std::vector<std::string>& args) {
     }
 
     // Exit: the screen back, input stopped, the chip silent.
+    remove_end_signals();
     screen->screen_restore();
     term->present(true);
     term->close();

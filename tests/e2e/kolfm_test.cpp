@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -109,6 +110,25 @@ TEST(Kolfm, EditsAndSavesABankThatFmlistReadsBack) {
         << text.substr(0, 600);
     EXPECT_NE(text.find("\n002 "), std::string::npos);
     EXPECT_NE(text.substr(text.find("\n002 ")).find(" -001\n"), std::string::npos);
+}
+
+TEST(Kolfm, EndedFromOutsideItKeepsAChangedBankBesideTheOutput) {
+    for (const bool change : {true, false}) {
+        Scratch dir(change ? "-changed" : "-unchanged");
+        RunSpec spec = kolfm_spec(dir, std::string(change ? "F6 " : "") + "@wait 8000 aX aX\n", {"-oout.cmf"});
+        spec.signal_after_ms = 700;
+        spec.signal = SIGHUP;
+        const RunResult r = run(spec);
+        ASSERT_FALSE(r.timed_out) << r.out;
+        EXPECT_EQ(r.signal, SIGHUP) << r.out;
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.cmf"));
+        EXPECT_EQ(std::filesystem::exists(dir / "out.rescue.cmf"), change) << r.out;
+        if (!change) continue;
+        EXPECT_NE(r.out.find("kolfm: the changed bank was saved as out.rescue.cmf\n"), std::string::npos) << r.out;
+        shared::fm::FmBank bank{};
+        ASSERT_TRUE(shared::fm::cmf_read((dir / "out.rescue.cmf").string(), bank).ok());
+        EXPECT_EQ(bank[0].bytes[0] & 0x80, 0x80);  // the A bit F6 set
+    }
 }
 
 TEST(Kolfm, HelpAndAnUnloadableBank) {
