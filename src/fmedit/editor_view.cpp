@@ -128,6 +128,9 @@ void draw_editor(Screen& s, const Editor& e, const ConfigBlock& c) {
     blank_row(s, HEADER_ROW, c.A_TIME());
     text_at(s, 0, HEADER_ROW, c.A_TIME(),
             "No M(A V E K Mu S Lv At Dc Su Rl W C(A V E K Mu S Lv At Dc Su Rl W   F C V Tr");
+    // The current parameter's name in the header marks its column.
+    const ParameterInfo& current = parameter_info(e.parameter());
+    s.set_attr_run(c.A_PARAMHI(), static_cast<int>(std::string_view(current.name).size()), current.column, HEADER_ROW);
     for (int row = FIRST_LIST_ROW; row < FIRST_LIST_ROW + LIST_ROWS; ++row) draw_list_row(s, e, c, row);
 
     blank_row(s, INSTRUMENT_ROW, c.A_GEN());

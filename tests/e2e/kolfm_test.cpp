@@ -116,7 +116,7 @@ TEST(Kolfm, EndedFromOutsideItKeepsAChangedBankBesideTheOutput) {
     for (const bool change : {true, false}) {
         Scratch dir(change ? "-changed" : "-unchanged");
         RunSpec spec = kolfm_spec(dir, std::string(change ? "F6 " : "") + "@wait 8000 aX aX\n", {"-oout.cmf"});
-        spec.signal_after_ms = 700;
+        spec.signal_after_ms = 1500;  // well after start-up, even under the sanitizers
         spec.signal = SIGHUP;
         const RunResult r = run(spec);
         ASSERT_FALSE(r.timed_out) << r.out;
@@ -174,26 +174,20 @@ TEST(Kolfm, AMidiKeyboardPlaysOnTheTestChannelAndIsEchoedOnTheThruChannel) {
     ASSERT_TRUE(cable_ends.ok());
     cable_ends.make_raw();
     const int master = cable_ends.fd();
+    Scratch dir;
     std::vector<std::uint8_t> wire;
     std::atomic<bool> done{false};
+    // Each piece goes out once the program has shown the screen before it, so
+    // the order holds however slowly the machine runs: the first half of a
+    // note-on (channel 5), then, after F4 was taken, the rest, then its note-off.
     std::thread cable([&] {
-        const auto started = std::chrono::steady_clock::now();
-        int sent = 0;
+        const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> pieces = {
+            {"start.txt", {0x94, 0x3C}}, {"half.txt", {0x64}}, {"played.txt", {0x84, 0x3C, 0x40}}};
+        std::size_t next = 0;
         while (!done) {
-            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-            // A note-on on channel 5 in two pieces, as a slow cable delivers it, then its note-off.
-            if (sent == 0 && ms > 400) {
-                const std::uint8_t half[] = {0x94, 0x3C};
-                (void)!write(master, half, sizeof half);
-                ++sent;
-            } else if (sent == 1 && ms > 1300) {
-                const std::uint8_t rest[] = {0x64};
-                (void)!write(master, rest, sizeof rest);
-                ++sent;
-            } else if (sent == 2 && ms > 1600) {
-                const std::uint8_t off[] = {0x84, 0x3C, 0x40};
-                (void)!write(master, off, sizeof off);
-                ++sent;
+            if (next < pieces.size() && std::filesystem::exists(dir / pieces[next].first)) {
+                (void)!write(master, pieces[next].second.data(), pieces[next].second.size());
+                ++next;
             }
             pollfd p{master, POLLIN, 0};
             if (poll(&p, 1, 10) > 0 && (p.revents & POLLIN)) {
@@ -203,10 +197,10 @@ TEST(Kolfm, AMidiKeyboardPlaysOnTheTestChannelAndIsEchoedOnTheThruChannel) {
             }
         }
     });
-    Scratch dir;
     // Thru on channel 2; the half message must not hold up the keys between its pieces.
-    const RunResult r = run(kolfm_spec(dir, "F9 F9 @wait 750 F4 @snap half @wait 800 @snap played @wait 400 aX aX\n", {},
-                                       "raw:" + cable_ends.path()));
+    const RunResult r = run(kolfm_spec(
+        dir, "F9 F9 @snap start @wait 400 F4 @snap half @wait 600 @snap played @wait 500 aX aX\n", {},
+        "raw:" + cable_ends.path()));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     done = true;
     cable.join();

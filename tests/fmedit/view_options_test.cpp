@@ -64,6 +64,9 @@ TEST(EditorView, TheCurrentRowShowsTheValuesInTheirColumns) {
     // The current parameter's cell is highlighted, the rest of the row is not.
     EXPECT_EQ(shared::screen::cell_attr(r.screen.cell_at(75, FIRST_LIST_ROW)), r.config.A_PARAMHI());
     EXPECT_EQ(shared::screen::cell_attr(r.screen.cell_at(73, FIRST_LIST_ROW)), r.config.A_FILE());
+    EXPECT_EQ(shared::screen::cell_attr(r.screen.cell_at(75, HEADER_ROW)), r.config.A_PARAMHI());  // "Tr"
+    EXPECT_EQ(shared::screen::cell_attr(r.screen.cell_at(76, HEADER_ROW)), r.config.A_PARAMHI());
+    EXPECT_EQ(shared::screen::cell_attr(r.screen.cell_at(73, HEADER_ROW)), r.config.A_TIME());
 }
 
 TEST(EditorView, TheTitleLineFillsItsFields) {
