@@ -131,6 +131,30 @@ TEST(Kolfm, EndedFromOutsideItKeepsAChangedBankBesideTheOutput) {
     }
 }
 
+TEST(Kolfm, KolconfSetsItsKeyboardRowAndDefaultBank) {
+    Scratch dir;
+    std::filesystem::copy_file(kolfm_path(), dir / "kolfm");
+    dir.write("my.cfg", "KEYBOARD zxqwertyuiopasd\n");
+    dir.write("one.txt", "0 1 0 0 0 1 0 10 1 1 1 1 0 0 0 0 0 1 0 0 1 1 1 1 0 0 0 0 +5\n");
+    RunSpec tool;
+    tool.cwd = dir.dir().string();
+    tool.program = KOLM_BIN_DIR "/fmbuild";
+    tool.args = {"one.txt", "one.cmf"};
+    ASSERT_EQ(run(tool).status, 0);
+    tool.program = KOLM_BIN_DIR "/kolconf";
+    tool.args = {"-e./kolfm", "-n", "-fone.cmf", "my.cfg"};
+    const RunResult conf = run(tool);
+    ASSERT_EQ(conf.status, 0) << conf.out;
+
+    RunSpec spec = kolfm_spec(dir, "z @snap s aX aX\n", {});
+    spec.program = (dir / "kolfm").string();
+    const RunResult r = run(spec);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto screen = screen_lines(dir, "s");
+    EXPECT_EQ(screen[0].substr(9, 26), "prg:000 ch:01 note:072 v:6");  // z: octave up
+    EXPECT_EQ(screen[2].substr(0, 37), " 000 1 0 0 0 01 0 10 01 01 01 01 00  ");
+}
+
 TEST(Kolfm, HelpAndAnUnloadableBank) {
     Scratch dir;
     dir.write("text.cmf", "not a bank\n");
