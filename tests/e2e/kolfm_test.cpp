@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "../platform/audio/audio_analysis.h"
+#include "../support/golden_file.h"
 #include "../support/pty_pair.h"
 #include "../support/wav_file.h"
 #include "kol_run.h"
@@ -153,6 +154,20 @@ TEST(Kolfm, KolconfSetsItsKeyboardRowAndDefaultBank) {
     const auto screen = screen_lines(dir, "s");
     EXPECT_EQ(screen[0].substr(9, 26), "prg:000 ch:01 note:072 v:6");  // z: octave up
     EXPECT_EQ(screen[2].substr(0, 37), " 000 1 0 0 0 01 0 10 01 01 01 01 00  ");
+}
+
+// The whole screen, characters and colours, at start and with the help and a
+// prompt open, against golden dumps (KOLM_ACCEPT=1 rewrites them).
+TEST(Kolfm, WholeScreensMatchTheirGoldens) {
+    Scratch dir;
+    const RunResult r = run(kolfm_spec(dir, "@snap kolfm_start PGDOWN ^RIGHT F1 @snap kolfm_help ESC \"1\" @snap kolfm_prompt ESC aX aX\n",
+                                       {"-oBANK.CMF"}));
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string golden = std::string(KOLM_TEST_DATA) + "/e2e/";
+    for (const char* name : {"kolfm_start", "kolfm_help", "kolfm_prompt"})
+        for (const char* ext : {".txt", ".attr"})
+            kolm_test::expect_golden_lines(golden + name + ext, dir.read(std::string(name) + ext),
+                                           std::string(name) + ext);
 }
 
 TEST(Kolfm, HelpAndAnUnloadableBank) {
