@@ -170,6 +170,15 @@ TEST(Kolfm, WholeScreensMatchTheirGoldens) {
                                            std::string(name) + ext);
 }
 
+TEST(Kolfm, SimulationEditsButSoundsNothing) {
+    Scratch dir;
+    const RunResult r = run(kolfm_spec(dir, "\" \" F6 F2 @snap x aX\n", {"-x", "-ox.cmf"}));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(screen_lines(dir, "x")[45].substr(0, 28), " Instruments saved in x.cmf.");
+    EXPECT_TRUE(dir.read("opl.log").empty()) << "-x opens no device, the register log included";
+    EXPECT_TRUE(dir.read("midi.log").empty());
+}
+
 TEST(Kolfm, HelpAndAnUnloadableBank) {
     Scratch dir;
     dir.write("text.cmf", "not a bank\n");
