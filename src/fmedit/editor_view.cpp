@@ -143,9 +143,6 @@ void draw_editor(Screen& s, const Editor& e, const ConfigBlock& c) {
     if (e.mode() == EditorMode::help) draw_key_help(s, c);
 }
 
-int focus_row(const Editor& e) {
-    if (e.mode() == EditorMode::prompt || e.mode() == EditorMode::quit_asked) return MESSAGE_ROW;
-    return FIRST_LIST_ROW + (e.instrument() - e.first_shown());
-}
+int focus_row(const Editor& e) { return FIRST_LIST_ROW + (e.instrument() - e.first_shown()); }
 
 }  // namespace fmedit

@@ -38,7 +38,7 @@ std::string title_file_name(const std::string& path);
 
 void draw_editor(shared::screen::Screen& screen, const Editor& editor, const shared::config::ConfigBlock& config);
 
-// The screen row of the current instrument (the viewport keeps it in sight).
+// The screen row of the current instrument, the row a short terminal keeps in sight.
 int focus_row(const Editor& editor);
 
 }  // namespace fmedit
