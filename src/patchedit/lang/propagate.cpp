@@ -127,7 +127,10 @@ int Propagator::initial_computation() {
             status = r.status;
             if (std::string* t = calc_.trace()) *t += "\n";
         } else if (kind_is_message(e.kind) && e.items != NONE) {
+            std::string* t = calc_.trace();
+            const std::size_t before = t ? t->size() : 0;
             status = calc_.evaluate_items(e.items);
+            if (t && t->size() != before) *t += "\n";
         }
         for (const BoxSelector& s : d.elements[i].selectors) d.boxes[s.box].current = d.elements[i].value;
         // Quirk: a z() as a GLOBAL or as the last item of a message (status 0)

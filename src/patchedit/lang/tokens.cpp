@@ -40,9 +40,9 @@ std::size_t balancing_paren(std::string_view text, std::size_t open) {
     for (std::size_t i = open; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '"') {
+            // An unclosed quote is left for the item parser to report.
             std::size_t close = text.find('"', i + 1);
-            if (close == std::string_view::npos) return std::string_view::npos;
-            i = close;
+            if (close != std::string_view::npos) i = close;
         } else if (c == '\'' && i + 2 < text.size() && text[i + 2] == '\'') {
             i += 2;
         } else if (c == '(') {
