@@ -53,6 +53,9 @@ public:
     Compiler(Description& d, CompileLog& log) : d_(d), log_(log) {}
 
     int run(const std::string& path) { return compile_file(path) ? 1 : -1; }
+    int run_text(std::string_view text, const std::string& name) {
+        return compile_text(text, name, platform::files::FileStamp{}) ? 1 : -1;
+    }
 
 private:
     struct Open {
@@ -73,8 +76,12 @@ private:
             return false;
         }
         log_.files.push_back({std::filesystem::absolute(path).lexically_normal().string(), *stamp});
-        stack_.push_back({path, *stamp});
         const std::string text(bytes.begin(), bytes.end());
+        return compile_text(text, path, *stamp);
+    }
+
+    bool compile_text(std::string_view text, const std::string& path, const platform::files::FileStamp& stamp) {
+        stack_.push_back({path, stamp});
         LineReader reader(text);
         LogicalLine line;
         bool ok = true;
@@ -591,6 +598,11 @@ private:
 int compile_description(const std::string& name, Description& d, CompileLog& log) {
     Compiler c(d, log);
     return c.run(description_path(name));
+}
+
+int compile_description_text(std::string_view text, const std::string& name, Description& d, CompileLog& log) {
+    Compiler c(d, log);
+    return c.run_text(text, name);
 }
 
 }  // namespace patchedit::lang

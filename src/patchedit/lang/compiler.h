@@ -6,6 +6,7 @@
 // with the tokens of every line, to `trace` (the debug file) when given.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "patchedit/lang/description.h"
@@ -34,5 +35,9 @@ std::string description_path(std::string name);
 // Compiles into d (which the caller has reset). 1 on success, negative on
 // failure (the message is in log.out).
 int compile_description(const std::string& name, Description& d, CompileLog& log);
+
+// Compiles text held in memory as if it were the file `name` (its includes
+// are read from disk relative to it).
+int compile_description_text(std::string_view text, const std::string& name, Description& d, CompileLog& log);
 
 }  // namespace patchedit::lang

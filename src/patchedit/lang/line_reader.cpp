@@ -13,7 +13,8 @@ bool LineReader::next(LogicalLine& line) {
         bool continuing = false;
         bool has_text = false;
         while (pos_ < data_.size()) {
-            const char c = data_[pos_];
+            // A NUL byte counts as a space: names and texts never hold one.
+            const char c = data_[pos_] == '\0' ? ' ' : data_[pos_];
             if (at_line_start_ && c == ';') {
                 std::size_t lf = data_.find('\n', pos_);
                 pos_ = lf == std::string_view::npos ? data_.size() : lf + 1;

@@ -4,7 +4,7 @@
 // A physical line starting with ";" is a comment and is skipped without
 // ending the logical line; a "\" anywhere continues the logical line past the
 // next newline (the "\" itself stays, as a token separator). CR before LF is
-// dropped and a Ctrl+Z ends the text. Lines made only of separators are
+// dropped, a NUL byte reads as a space and a Ctrl+Z ends the text. Lines made only of separators are
 // skipped. A line is numbered by the first physical line that holds its text.
 
 #include <cstddef>
