@@ -28,7 +28,9 @@ bool debug_file_clashes(const std::string& debug, const std::vector<std::string>
 
 class Run {
 public:
-    Run(const StartupEnvironment& env, std::FILE* out) : env_(env), out_(out) { d_.arena.size = env.arena_size; }
+    Run(const platform::env::Environment& env, std::FILE* out) : env_(env), out_(out) {
+        d_.arena.size = env.arena_bytes.value_or(DEFAULT_ARENA_BYTES);
+    }
 
     int go(const std::vector<std::string>& args) {
         ParsedCommandLine cl = parse_command_line(args);
@@ -96,7 +98,7 @@ private:
         return status;
     }
 
-    const StartupEnvironment& env_;
+    const platform::env::Environment& env_;
     std::FILE* out_;
     Description d_;
     bool trace_on_ = false;
@@ -107,7 +109,7 @@ private:
 
 }  // namespace
 
-int run_kolpe(const std::vector<std::string>& args, const StartupEnvironment& env, std::FILE* out) {
+int run_kolpe(const std::vector<std::string>& args, const platform::env::Environment& env, std::FILE* out) {
     Run run(env, out);
     return run.go(args);
 }

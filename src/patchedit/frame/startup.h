@@ -8,15 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/env/environment.h"
+
 namespace patchedit::frame {
 
-// What kolpe takes from its environment, read once by main().
-struct StartupEnvironment {
-    std::uint64_t arena_size = 4u << 20;  // KOLMARENA: the description memory in bytes
-    std::string cache_dir;                // $XDG_CACHE_HOME/kolm: compiled files of read-only descriptions
-};
+// The description memory unless KOLMARENA says otherwise.
+inline constexpr std::uint64_t DEFAULT_ARENA_BYTES = 4u << 20;
 
 // Runs kolpe; the exit status. Standard output is `out`.
-int run_kolpe(const std::vector<std::string>& args, const StartupEnvironment& env, std::FILE* out);
+int run_kolpe(const std::vector<std::string>& args, const platform::env::Environment& env, std::FILE* out);
 
 }  // namespace patchedit::frame

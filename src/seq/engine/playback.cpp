@@ -1,6 +1,6 @@
 #include "seq/engine/playback.h"
 
-#include "seq/frame/clock_rates.h"
+#include "seq/clock/clock_rates.h"
 
 namespace seq::engine {
 
@@ -150,7 +150,7 @@ void Playback::send(bool fm, std::uint8_t status, std::uint8_t d1, std::uint8_t 
 void Playback::serve_requests() {
     bool served = serve_posted_message(requests_, out_, live_, recorder_);
     if (std::uint8_t t = requests_.tempo.load(std::memory_order_acquire)) {
-        int tempo = frame::clamp_tempo(t);
+        int tempo = clock::clamp_tempo(t);
         song_.state.current_tempo.store(tempo, std::memory_order_relaxed);
         clock_.set_tempo(tempo);
         if (recorder_ && recorder_->recording())
@@ -191,13 +191,10 @@ void Playback::apply_entry_update(const EntryUpdate& u) {
     int i = entry_of_slot(u.slot);
     if (i < 0) return;
     TrackHeader& e = song_.playlist[i];
-    e.port = u.port;
-    bool muted = u.muted < 0 ? e.is_muted() : u.muted > 0;
-    e.track_flags = static_cast<std::uint8_t>((u.track_flags & ~song::TF_MUTED) | (muted ? song::TF_MUTED : 0));
-    e.delay = u.delay;
-    e.velocity_transpose = u.velocity_transpose;
-    e.key_transpose = u.key_transpose;
-    e.filters = u.filters;
+    const bool muted = u.muted < 0 ? e.is_muted() : u.muted > 0;
+    song::PlaybackSettings p = u.settings;
+    p.track_flags = static_cast<std::uint8_t>((p.track_flags & ~song::TF_MUTED) | (muted ? song::TF_MUTED : 0));
+    song::set_playback_settings(e, p);
 }
 
 void Playback::silence_track(int slot) {
@@ -314,7 +311,7 @@ void Playback::send_event(const EventCell& cell, const TrackHeader& e, int slot)
     if ((status & 0xF0) == song::TEMPO_CHANGE) {
         int tempo = song_.state.current_tempo.load(std::memory_order_relaxed);
         // A tempo of 0 or below 6 can come from an unchecked file: clamp it.
-        if (!(filters & song::SUM_TEMPO)) tempo = frame::clamp_tempo(cell.data1);
+        if (!(filters & song::SUM_TEMPO)) tempo = clock::clamp_tempo(cell.data1);
         song_.state.current_tempo.store(tempo, std::memory_order_relaxed);
         clock_.set_tempo(tempo);
         return;

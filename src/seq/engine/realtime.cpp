@@ -1,6 +1,6 @@
 #include "seq/engine/realtime.h"
 
-#include "seq/frame/clock_rates.h"
+#include "seq/clock/clock_rates.h"
 
 namespace seq::engine {
 
@@ -38,7 +38,7 @@ void Realtime::post_fm_op(FmOp op, int channel) {
 }
 
 void Realtime::hand_tempo(int tempo) {
-    tempo = frame::clamp_tempo(tempo);
+    tempo = clock::clamp_tempo(tempo);
     song_.state.current_tempo.store(tempo, std::memory_order_relaxed);
     if (!pass_running()) return;
     requests.tempo.store(static_cast<std::uint8_t>(tempo), std::memory_order_release);
@@ -60,12 +60,7 @@ void Realtime::post_entry(int slot, bool silence, int muted) {
     const song::TrackHeader& h = song_.slots[static_cast<std::size_t>(slot)];
     EntryUpdate& u = requests.entry;
     u.slot = static_cast<std::uint8_t>(slot);
-    u.port = h.port;
-    u.track_flags = h.track_flags;
-    u.delay = h.delay;
-    u.velocity_transpose = h.velocity_transpose;
-    u.key_transpose = h.key_transpose;
-    u.filters = h.filters;
+    u.settings = song::playback_settings(h);
     u.silence = silence;
     u.muted = static_cast<std::int8_t>(muted);
     requests.entry_pending.store(true, std::memory_order_release);

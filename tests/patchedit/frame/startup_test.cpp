@@ -28,8 +28,8 @@ Outcome run(const std::vector<std::string>& args, std::uint64_t arena = 4u << 20
     char* buf = nullptr;
     std::size_t len = 0;
     std::FILE* f = open_memstream(&buf, &len);
-    patchedit::frame::StartupEnvironment env;
-    env.arena_size = arena;
+    platform::env::Environment env;
+    env.arena_bytes = arena;
     const int status = patchedit::frame::run_kolpe(args, env, f);
     std::fclose(f);
     Outcome o{status, std::string(buf, len)};
