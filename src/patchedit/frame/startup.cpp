@@ -2,6 +2,7 @@
 
 #include "patchedit/frame/bring_in.h"
 #include "patchedit/frame/command_line.h"
+#include "patchedit/frame/editor_run.h"
 #include "patchedit/lang/calculator.h"
 #include "patchedit/lang/compiled_file.h"
 #include "patchedit/lang/debug_dump.h"
@@ -57,6 +58,8 @@ public:
             BringInResult r = bring_in_description(o.description, o.force_compile, env_.cache_dir, d_, log);
             std::fputs(log.out.c_str(), out_);
             described_ = {r.compiled_path};
+            compiled_ = r.compiled_path;
+            sources_ = r.sources;
             for (const SourceFile& s : r.sources) described_.push_back(s.path);
             if (!r.ok()) {
                 std::fputs(bring_in_failure_text(r.outcome), out_);
@@ -75,8 +78,8 @@ public:
         }
         if (trace_on_) trace_ += dump_description(d_);
         if (o.debug_level == 1) return finish(0);
-        std::fputs("kolpe: the editor screen is not available in this build; use -t to compile and dump\n", out_);
-        return finish(1);
+        EditorRunContext ec{o, env_, d_, compiled_, sources_, trace_on_ ? &trace_ : nullptr, out_};
+        return finish(run_editor(ec));
     }
 
 private:
@@ -105,6 +108,8 @@ private:
     std::string debug_file_;
     std::string trace_;
     std::vector<std::string> described_;
+    std::string compiled_;
+    std::vector<SourceFile> sources_;
 };
 
 }  // namespace
