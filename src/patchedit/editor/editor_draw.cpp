@@ -74,13 +74,14 @@ const std::string* list_text(const Description& d, Index list, Value v) {
 
 }  // namespace
 
+// Text inside the frame: columns 1..78 of rows 1..48, never over the frame.
 void Editor::put_text(int col, int row, const std::string& s, std::uint8_t attr, int width) {
-    if (row < 0 || row > 49) return;
+    if (row < 1 || row > 48) return;
     const int n = width < 0 ? static_cast<int>(s.size()) : width;
     for (int i = 0; i < n; ++i) {
         const int c = col + i;
-        if (c < 0) continue;
-        if (c > 79) break;
+        if (c < 1) continue;
+        if (c > 78) break;
         const std::uint8_t ch = i < static_cast<int>(s.size()) ? static_cast<std::uint8_t>(s[i]) : ' ';
         screen_.put_cell_at(ch, attr, c, row);
     }

@@ -80,8 +80,12 @@ int run_editor(EditorRunContext& c) {
     std::vector<SourceFile> sources = c.sources;
     std::string compiled = c.compiled_path;
     editor::EditorHooks hooks;
+    std::function<void()> ed_idle = [] {};
     auto& keyboard = term->keyboard();
-    hooks.next_key = [&] { return keyboard.wait_key(); };
+    hooks.next_key = [&] {
+        ed_idle();
+        return keyboard.wait_key();
+    };
     hooks.thru = [&](const std::uint8_t* b, std::size_t n) {
         if (midi && sink.midi_on) midi->write(b, n);
     };
@@ -102,6 +106,7 @@ int run_editor(EditorRunContext& c) {
         return "editor loaded...";
     };
     editor::Editor ed(d, calc, prop, io, screen, config, hooks);
+    ed_idle = [&] { ed.idle(); };
     keyboard.set_wait_hook([&] {
         ed.idle();
         ed.draw();
@@ -116,6 +121,7 @@ int run_editor(EditorRunContext& c) {
         // shown once; the editor carries on without MIDI
     }
     for (;;) {
+        ed.idle();
         ed.draw();
         term->present(true);
         if (!ed.handle_key(keyboard.wait_key())) break;

@@ -41,6 +41,13 @@ void Transmitter::byte(std::uint8_t b) {
 }
 
 void Transmitter::flush_encoding() {
+    // Mended: closing after a complete group sends nothing, so a dump of
+    // whole groups (7 n bytes) keeps its length; a partial group is flushed.
+    if (group_ == 0) {
+        encoding_ = 0;
+        carry_ = 0;
+        return;
+    }
     if (encoding_ == 'k') {
         out(carry_);
         for (int i = 0; i < group_; ++i) out(held_[i]);

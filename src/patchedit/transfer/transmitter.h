@@ -10,7 +10,7 @@
 //   e  each byte as two 7-bit bytes, low 7 bits then bit 7
 //   k  groups of 7: a header byte holding the 7 top bits, then the 7 bytes' low 7 bits
 //   r  groups of 7 packed into 8 7-bit bytes, each byte's bits shifted in after the last
-// and "}e" "}k" "}r" flush and close it. P(n) pauses n clock ticks while
+// and "}e" "}k" "}r" flush a partial group and close it. P(n) pauses n clock ticks while
 // bytes go to MIDI OUT; z() emits nothing.
 //
 // An error ends the message (what was emitted stays sent): a checksum

@@ -78,7 +78,7 @@ TEST_F(Transfer, MessagesIntoBytes) {
     EXPECT_EQ(send("dt1"), (Bytes{0xF0, 0x41, 0x10, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7}));
     EXPECT_EQ(send("zero"), (Bytes{0xF0, 0x40, 0x40, 0x00, 0xF7}));
     EXPECT_EQ(send("k"), (Bytes{0x05, 0x01, 0x02, 0x03}));
-    EXPECT_EQ(send("k7"), (Bytes{0x7F, 0, 0, 0, 0, 0, 0, 0, 0x00}));  // a complete group, then the empty header
+    EXPECT_EQ(send("k7"), (Bytes{0x7F, 0, 0, 0, 0, 0, 0, 0}));  // a complete group: nothing more at the close
     EXPECT_EQ(send("e"), (Bytes{0x01, 0x01}));
     EXPECT_EQ(send("w"), (Bytes{0x34, 0x24, 0x34, 0x12, 'A', 0, 'B', 0}));
     EXPECT_EQ(send("str"), (Bytes{'H', 'i', 0, 0, 0, 0, 0, 0, 0, 0}));
@@ -88,8 +88,7 @@ TEST_F(Transfer, MessagesIntoBytes) {
     EXPECT_EQ(send("open"), Bytes{});  // an encoding left open drops what it holds
     // r packs 7 bytes into 8, and its decoder gives them back.
     const Bytes packed = send("r");
-    ASSERT_EQ(packed.size(), 9u);  // a complete group, then the closing carry (0)
-    EXPECT_EQ(packed.back(), 0);
+    ASSERT_EQ(packed.size(), 8u);
     for (std::uint8_t b : packed) EXPECT_LT(b, 0x80);
     std::vector<Value> words(7);
     decode_capture(packed, 8, 'r', words);
