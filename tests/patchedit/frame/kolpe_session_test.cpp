@@ -12,6 +12,8 @@
 
 #include "../../support/child_process.h"
 #include "../../support/golden_file.h"
+#include "../../support/jack_peer.h"
+#include "../../support/jack_server.h"
 #include "../../support/pty_pair.h"
 #include "../../support/temp_dir.h"
 
@@ -263,6 +265,65 @@ TEST(KolpeSession, Dx7VoiceRequestedEditedSavedAndLoadedBack) {
     kolm_test::ChildResult r2 = again.run("dx7_voice.txt", "@snap loaded\naX\naX\n", {"-l" + again.dir.file("voice.syx")});
     ASSERT_EQ(r2.status, 0) << r2.out;
     EXPECT_NE(again.screen("loaded").find("EG rate 1     41"), std::string::npos) << again.screen("loaded");
+}
+
+// A message with a pause inside: F0 7D 01 <n> then 4 ticks, then 02 03 F7.
+const char* const PAUSED =
+    "EDITOR \"pause\"\nPAGE &p \"P\" \"\"\nBOX &b &p \"B\" 0 0 20d 5 \"\"\n"
+    "NUM &n &b \"N \" 0 7F 1 1 \"\"\nOUT &m F0 7D 01 #n P(4) 02 03 F7\n";
+
+std::int64_t micros_of(const std::string& line) { return std::stoll(line.substr(0, line.find(' '))); }
+
+TEST(KolpeSession, APauseSplitsTheStreamInTime) {
+    Session s;
+    s.dir.write("paused.txt", PAUSED);
+    kolm_test::ChildSpec spec;
+    spec.program = std::string(KOLM_BIN_DIR) + "/kolpe";
+    spec.args = {"paused"};
+    spec.cwd = s.dir.path();
+    s.dir.write("keys.txt", "F6\naX\naX\n");
+    spec.env = {"KOLMTERM=none", "KOLMKEYS=" + s.dir.file("keys.txt"), "KOLMMIDI=log:" + s.dir.file("midi.log")};
+    kolm_test::ChildResult r = kolm_test::run_child(spec);
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::istringstream in(slurp(s.dir.file("midi.log")));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("F0 7D 01 02"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("02 03 F7"), std::string::npos) << lines[1];
+    // Four ticks of 18.2 Hz: about 220 ms.
+    EXPECT_GE(micros_of(lines[1]) - micros_of(lines[0]), 210000);
+}
+
+TEST(KolpeSession, JackCarriesTheStreamWholeAndInOrder) {
+    kolm_test::JackServer server;
+    std::string why;
+    if (!server.start(why)) GTEST_SKIP() << why;
+    Session s;
+    s.dir.write("paused.txt", PAUSED);
+    s.dir.write("keys.txt", "@wait 1500\nF6\nF6\n@wait 1500\naX\naX\n");
+    kolm_test::ChildSpec spec;
+    spec.program = std::string(KOLM_BIN_DIR) + "/kolpe";
+    spec.args = {"paused"};
+    spec.cwd = s.dir.path();
+    spec.env = {"KOLMTERM=none", "KOLMKEYS=" + s.dir.file("keys.txt"), "KOLMMIDI=jack",
+                std::string("JACK_DEFAULT_SERVER=") + std::getenv("JACK_DEFAULT_SERVER")};
+    kolm_test::JackPeer peer;
+    ASSERT_TRUE(peer.open("kolpe-test-peer"));
+    std::atomic<bool> connected{false};
+    std::thread connect([&] {
+        for (int i = 0; i < 100 && !connected; ++i) {
+            if (peer.connect_to_kolm()) connected = true;
+            else std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    kolm_test::ChildResult r = kolm_test::run_child(spec);
+    connect.join();
+    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_TRUE(connected.load());
+    Bytes all;
+    for (const auto& m : peer.wait_for_bytes(14)) all.insert(all.end(), m.begin(), m.end());
+    EXPECT_EQ(all, (Bytes{0xF0, 0x7D, 0x01, 0x02, 0x02, 0x03, 0xF7, 0xF0, 0x7D, 0x01, 0x03, 0x02, 0x03, 0xF7}));
 }
 
 }  // namespace
