@@ -35,6 +35,7 @@ enum class DisplayMode { decimal, hex, chars };
 // outside it (aL, aS).
 struct EditorHooks {
     std::function<KeyCode()> next_key;  // waits for a key (NO_MORE_KEYS when input ended)
+    std::function<KeyCode()> poll_key;  // a key if one is ready, else NO_KEY (Esc ends a request's wait)
     // aL: brings in another description; returns the message to show.
     std::function<std::string(const std::string& name)> load_editor;
     // aS: saves the compiled file; true when written.

@@ -197,7 +197,7 @@ void Editor::activate_field() {
         }
         message_ = "request sent, waiting for answer...";
         draw();
-        const int r = io_.request_answer(ei, [this] { return false; });
+        const int r = io_.request_answer(ei, [this] { return hooks_.poll_key && hooks_.poll_key() == key::ESC; });
         if (r == transfer::TRANSFER_NO_MEMORY) {
             message_ = "Memory problem!";
             return;

@@ -1,6 +1,7 @@
 #include "patchedit/frame/editor_run.h"
 
 #include <memory>
+#include <optional>
 
 #include "patchedit/editor/editor.h"
 #include "patchedit/frame/bring_in.h"
@@ -75,16 +76,36 @@ int run_editor(EditorRunContext& c) {
     term->set_midi_hook([&](std::span<const std::uint8_t> bytes) {
         for (std::uint8_t b : bytes) ring.on_midi_byte(b);
     });
-    term->set_idle_hook([] { return true; });
+    // A request's wait is not idle: a key script's @idle and @snap hold
+    // until the answer is in.
+    bool waiting = false;
+    term->set_idle_hook([&] { return !waiting; });
 
     std::vector<SourceFile> sources = c.sources;
     std::string compiled = c.compiled_path;
     editor::EditorHooks hooks;
     std::function<void()> ed_idle = [] {};
     auto& keyboard = term->keyboard();
+    // A key read while a request waits (to see Esc) is kept for the editor.
+    std::optional<shared::screen::KeyCode> pending;
     hooks.next_key = [&] {
         ed_idle();
+        if (pending) {
+            const auto k = *pending;
+            pending.reset();
+            return k;
+        }
         return keyboard.wait_key();
+    };
+    hooks.poll_key = [&] {
+        waiting = true;
+        if (!pending && keyboard.key_available()) pending = keyboard.poll_key();
+        if (pending && *pending == shared::screen::key::ESC) {
+            pending.reset();
+            waiting = false;
+            return shared::screen::key::ESC;
+        }
+        return shared::screen::NO_KEY;
     };
     hooks.thru = [&](const std::uint8_t* b, std::size_t n) {
         if (midi && sink.midi_on) midi->write(b, n);
@@ -124,7 +145,8 @@ int run_editor(EditorRunContext& c) {
         ed.idle();
         ed.draw();
         term->present(true);
-        if (!ed.handle_key(keyboard.wait_key())) break;
+        waiting = false;
+        if (!ed.handle_key(hooks.next_key())) break;
     }
     term->close();
     if (midi) midi->stop_input();

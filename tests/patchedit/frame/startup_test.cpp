@@ -134,6 +134,20 @@ TEST(Startup, DebugFileNeverOverwritesWhatItDescribes) {
     EXPECT_EQ(slurp(dir.file("every_keyword.kpe")), kpe);
 }
 
+TEST(Startup, WithoutADescriptionAnEmptyEditor) {
+    TempDir dir;
+    dir.write("keys.txt", "@snap empty\nPGDOWN\naN\nF6\naX\naX\n");
+    kolm_test::ChildSpec spec;
+    spec.program = std::string(KOLM_BIN_DIR) + "/kolpe";
+    spec.args = {"-x", "-w", dir.file("debug.txt")};
+    spec.env = {"KOLMTERM=none", "KOLMKEYS=" + dir.file("keys.txt"), "KOLMSCREEN=" + dir.path()};
+    kolm_test::ChildResult r = kolm_test::run_child(spec);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(slurp(dir.file("empty.txt")).find("no editor"), std::string::npos);
+    EXPECT_NE(slurp(dir.file("debug.txt")).find("EDITOR no editor\n"), std::string::npos);
+    EXPECT_NE(r.out.find("Memory used      = "), std::string::npos) << r.out;
+}
+
 TEST(Startup, TheProgramPrintsItsUsage) {
     kolm_test::ChildSpec spec;
     spec.program = std::string(KOLM_BIN_DIR) + "/kolpe";
