@@ -141,6 +141,11 @@ int settings_write(const Description& d, const std::string& path) {
 bool settings_read(Description& d, const std::string& path) {
     std::vector<std::uint8_t> in;
     if (platform::files::read_file(path, in) != 0) return false;
+    settings_apply(d, in);
+    return true;
+}
+
+void settings_apply(Description& d, std::span<const std::uint8_t> in) {
     std::size_t pos = 0;
     auto line = [&]() {
         std::string s;
@@ -192,7 +197,6 @@ bool settings_read(Description& d, const std::string& path) {
                 d.elements[ei].value = table_selection(d, d.elements[ei]);
         }
     }
-    return true;
 }
 
 }  // namespace patchedit::transfer

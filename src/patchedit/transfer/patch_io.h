@@ -4,6 +4,7 @@
 // F2 and F3.
 
 #include <functional>
+#include <span>
 #include <string>
 
 #include "patchedit/lang/calculator.h"
@@ -60,5 +61,7 @@ int settings_write(const lang::Description& d, const std::string& path);
 // Reads values back (unknown names and excess values skipped); false when
 // the file cannot be read. The caller runs the initial computation.
 bool settings_read(lang::Description& d, const std::string& path);
+// The same on bytes in memory: reading stops at their end.
+void settings_apply(lang::Description& d, std::span<const std::uint8_t> bytes);
 
 }  // namespace patchedit::transfer

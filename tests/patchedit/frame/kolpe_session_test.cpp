@@ -267,6 +267,32 @@ TEST(KolpeSession, Dx7VoiceRequestedEditedSavedAndLoadedBack) {
     EXPECT_NE(again.screen("loaded").find("EG rate 1     41"), std::string::npos) << again.screen("loaded");
 }
 
+TEST(KolpeSession, SettingsFilesCompiledSavesAndAnotherEditor) {
+    Session s;
+    fs::copy_file(SHIPPED + "dx7_voice.txt", s.dir.file("dx7_voice.txt"));
+    // Level up, written to a settings file; back to the default; read again.
+    kolm_test::ChildResult r = s.run("gs_part.txt",
+                                     "aN\nF6\nF2\n\"levels.kps\"\nENTER\n@snap written\n"
+                                     "aD\nF3\nENTER\n@snap read\n"
+                                     "aS\n@snap compiled\n"
+                                     "aL\n^Y\n\"dx7_voice\"\nENTER\n@snap other\n"
+                                     "aX\naX\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(s.screen("written").find("variables saved"), std::string::npos) << s.screen("written");
+    EXPECT_NE(s.screen("read").find("variables loaded"), std::string::npos);
+    EXPECT_NE(s.screen("read").find("Part level   101"), std::string::npos) << s.screen("read");
+    EXPECT_NE(s.screen("compiled").find("compilo saved..."), std::string::npos);
+    EXPECT_NE(s.screen("other").find("editor loaded..."), std::string::npos) << s.screen("other");
+    EXPECT_NE(s.screen("other").find("Yamaha DX7 voice"), std::string::npos);
+    // The saved compiled file starts the next run with the value it held.
+    kolm_test::ChildSpec spec;
+    spec.program = std::string(KOLM_BIN_DIR) + "/kolpe";
+    spec.args = {"-t", s.dir.file("debug.txt"), s.dir.file("gs_part")};
+    kolm_test::ChildResult t = kolm_test::run_child(spec);
+    EXPECT_NE(t.out.find("using compiled file..."), std::string::npos) << t.out;
+    EXPECT_NE(slurp(s.dir.file("debug.txt")).find("NUM level[Part level   ] =65 "), std::string::npos);
+}
+
 // A message with a pause inside: F0 7D 01 <n> then 4 ticks, then 02 03 F7.
 const char* const PAUSED =
     "EDITOR \"pause\"\nPAGE &p \"P\" \"\"\nBOX &b &p \"B\" 0 0 20d 5 \"\"\n"
