@@ -1,5 +1,6 @@
 // The description compiler on arbitrary text: no crash, no hang, and every
-// description it accepts is sound, computes, and survives its compiled file.
+// description it accepts is sound, computes, sends its messages, and survives
+// its compiled file.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "patchedit/lang/compiler.h"
 #include "patchedit/lang/debug_dump.h"
 #include "patchedit/lang/propagate.h"
+#include "patchedit/transfer/transmitter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace patchedit::lang;
@@ -32,6 +34,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Propagator prop(calc, [](Index) { return 1; });
     prop.initial_computation();
     for (std::size_t i = 0; i < d.elements.size(); ++i) prop.propagate(static_cast<Index>(i), PROPAGATE_COMMAND);
+    // Every message through the transmitter, into the OUT buffer only.
+    struct NoClock : patchedit::transfer::TickClock {
+        std::int64_t now() const override { return 0; }
+        void sleep_ms(int) override {}
+    } clock;
+    patchedit::transfer::ByteSink sink;
+    sink.midi_on = false;
+    patchedit::transfer::Transmitter tx(calc, sink, clock);
+    for (std::size_t i = 0; i < d.elements.size(); ++i)
+        if (kind_is_message(d.elements[i].kind)) tx.send_message(static_cast<Index>(i));
+    if (sink.out_buffer().size() > patchedit::transfer::OUT_BUFFER_BYTES) std::abort();
     const std::string dump = dump_description(d);
     Description back;
     back.arena.size = d.arena.size;

@@ -210,3 +210,43 @@ TEST_F(EditorTest, ResetAllAndExitAskFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// Boxes placed and sized anywhere a byte reaches are clipped to the page area,
+// and moving one keeps it there.
+TEST(EditorClipping, BoxesOutsideTheScreenDrawNothingOutside) {
+    TempDir dir;
+    Compiled c;
+    kolm_test::compile_text(c,
+                            "EDITOR \"clip\"\nPAGE &p \"P\" \"\"\n"
+                            "BOX &far &p \"Far\" FA FA FF FF \"\"\n"
+                            "NUM &n &far \"N \" 0 7F 0 1 \"\"\n"
+                            "STRING &s &far \"S \" 20 7E 200d \"x\" \"\"\n"
+                            "BOX &wide &p \"Wide\" 40d 30d FF FF \"\"\n"
+                            "NUM &m &wide \"M \" 0 7F 0 1 \"\"\n",
+                            dir);
+    ASSERT_EQ(c.status, 1) << c.log.out;
+    Calculator calc(c.d);
+    transfer::ByteSink sink;
+    transfer::ReceiveRing ring;
+    StillClock clock;
+    transfer::PatchIo io(calc, sink, ring, clock);
+    Propagator prop(calc, nullptr);
+    shared::screen::Screen screen;
+    editor::EditorHooks hooks;
+    editor::Editor ed(c.d, calc, prop, io, screen, shared::config::shipped_config(), hooks);
+    ed.start();
+    ed.draw();
+    EXPECT_EQ(screen.surface().dropped_writes(), 0u);
+    for (int i = 0; i < 300; ++i) ed.handle_key(i % 2 ? key::ALT_RIGHT : key::ALT_DOWN);
+    ed.draw();
+    EXPECT_EQ(screen.surface().dropped_writes(), 0u);
+    const Box& b = c.d.boxes[c.d.find_box("far")];
+    EXPECT_EQ(b.x, 0);  // moving pulls a box too big for the page to its corner
+    EXPECT_EQ(b.y, 0);
+    // The frame and the message line stay whole.
+    EXPECT_EQ(screen.cell_at(79, 10) & 0xFF, 0xB3);
+}
+
+}  // namespace
