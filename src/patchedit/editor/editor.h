@@ -129,12 +129,16 @@ private:
     DisplayMode out_mode_ = DisplayMode::hex, in_mode_ = DisplayMode::hex;
     bool globals_hex_ = false;
     std::string message_;
+    bool message_work_ = false;  // work in progress (A_MSWORK) rather than a result
     std::string shared_text_;  // the text of the file and editor prompts
     // Indicators: the tick until which they are lit.
     std::int64_t out_lit_until_ = 0, in_lit_until_ = 0;
     unsigned long messages_seen_ = 0;
     // MIDI thru
-    std::uint64_t thru_pos_ = 0;
+    std::uint64_t thru_pos_ = 0;   // bytes of the ring examined (a running count)
+    std::uint64_t in_base_ = 0;    // where the IN buffer starts since ^F
+    // The IN buffer: the bytes examined since ^F, at most the ring's 2000.
+    std::uint64_t in_start() const;
     std::uint8_t running_ = 0;
     int data_count_ = 0;
     bool in_sysex_ = false;

@@ -224,11 +224,11 @@ void Editor::draw_page() {
 void Editor::draw_message() {
     screen_.clear_line(MESSAGE_ROW);
     if (!message_.empty()) {
-        put_text(1, MESSAGE_ROW, message_, config_.A_MSINFO(), 78);
+        put_text(1, MESSAGE_ROW, message_, message_work_ ? config_.A_MSWORK() : config_.A_MSINFO(), 78);
         return;
     }
     const CalcError& err = calc_.first_error();
-    if (err.code != 0) {
+    if (err.code != 0 && err.element < static_cast<Index>(d_.elements.size())) {
         char buf[96];
         std::snprintf(buf, sizeof buf, "Calcul error %d in %s", err.code,
                       err.element == NONE ? "" : d_.elements[err.element].name.c_str());

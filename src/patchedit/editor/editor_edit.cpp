@@ -196,7 +196,9 @@ void Editor::activate_field() {
             return;
         }
         message_ = "request sent, waiting for answer...";
+        message_work_ = true;
         draw();
+        message_work_ = false;
         const int r = io_.request_answer(ei, [this] { return hooks_.poll_key && hooks_.poll_key() == key::ESC; });
         if (r == transfer::TRANSFER_NO_MEMORY) {
             message_ = "Memory problem!";
@@ -383,16 +385,14 @@ bool Editor::main_key(KeyCode k) {
         message_ = "sending IN buffer...";
         draw();
         std::vector<std::uint8_t> in;
-        const std::uint64_t n = std::min<std::uint64_t>(thru_pos_, transfer::RING_BYTES);
-        for (std::uint64_t i = 0; i < n; ++i) in.push_back(io_.ring().slot(static_cast<std::size_t>(i)));
+        for (std::uint64_t i = in_start(); i < thru_pos_; ++i) in.push_back(io_.ring().at(i));
         io_.sink().send_raw(in);
         message_ = "IN buffer sent.";
     } else if (k == CTRL_V) {
         append_to_buffer();
     } else if (k == CTRL_F) {
         io_.sink().clear_buffer();
-        io_.ring().clear();
-        thru_pos_ = 0;
+        in_base_ = thru_pos_;
         message_ = "buffers cleared.";
     } else if (k == key::ALT_LEFT || k == key::ALT_RIGHT || k == key::ALT_UP || k == key::ALT_DOWN) {
         move_box(k);

@@ -56,7 +56,7 @@ void Editor::draw_list_view() {
     const bool out = view_ == View::out_buffer;
     const DisplayMode m = out ? out_mode_ : in_mode_;
     const std::size_t size = out ? io_.sink().out_buffer().size()
-                                 : static_cast<std::size_t>(std::min<std::uint64_t>(thru_pos_, transfer::RING_BYTES));
+                                 : static_cast<std::size_t>(thru_pos_ - in_start());
     for (int r = 0; r < ROWS; ++r) {
         const std::size_t first = static_cast<std::size_t>(scroll_[vi] + r) * 16;
         char head[32];
@@ -67,7 +67,7 @@ void Editor::draw_list_view() {
             std::string cell;
             if (at < size) {
                 // Mended: the IN view reads the 2000-byte ring only.
-                const std::uint8_t b = out ? io_.sink().out_buffer()[at] : io_.ring().slot(at % transfer::RING_BYTES);
+                const std::uint8_t b = out ? io_.sink().out_buffer()[at] : io_.ring().at(in_start() + at);
                 cell = byte_cell(b, m);
                 if (b == 0xF0) screen_.put_cell_at('|', a, 8 + i * 4, 3 + r);
                 put_text(9 + i * 4, 3 + r, cell, a);
@@ -110,6 +110,11 @@ bool Editor::view_key(KeyCode k) {
     }
     s = std::clamp(s, 0, cap);
     return true;
+}
+
+std::uint64_t Editor::in_start() const {
+    const std::uint64_t oldest = thru_pos_ > transfer::RING_BYTES ? thru_pos_ - transfer::RING_BYTES : 0;
+    return std::max(in_base_, oldest);
 }
 
 void Editor::thru_byte(std::uint8_t b) {

@@ -22,9 +22,6 @@ public:
     // Bytes written since the start (a running count; index = count % RING_BYTES).
     std::uint64_t written() const { return written_.load(std::memory_order_acquire); }
     std::uint8_t at(std::uint64_t count) const { return bytes_[count % RING_BYTES]; }
-    // The byte at ring position i (0..1999), for the IN view.
-    std::uint8_t slot(std::size_t i) const { return bytes_[i % RING_BYTES]; }
-    void clear() { written_.store(0, std::memory_order_release); }
 
 private:
     std::array<std::uint8_t, RING_BYTES> bytes_{};
