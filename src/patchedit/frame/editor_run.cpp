@@ -99,6 +99,7 @@ int run_editor(EditorRunContext& c) {
     };
     hooks.poll_key = [&] {
         waiting = true;
+        term->present();  // the wait's message shows (frame-limited)
         if (!pending && keyboard.key_available()) pending = keyboard.poll_key();
         if (pending && *pending == shared::screen::key::ESC) {
             pending.reset();
