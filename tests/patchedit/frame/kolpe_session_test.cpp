@@ -128,6 +128,10 @@ public:
                     if (b != 0xF7 && b < 0x80) continue;
                     if (b != 0xF7 && b != 0xF0) continue;
                     if (b == 0xF0) {
+                        if (msg.size() > 1) {  // channel bytes before the sysex
+                            std::lock_guard<std::mutex> lock(mutex_);
+                            received_.emplace_back(msg.begin(), msg.end() - 1);
+                        }
                         msg = {0xF0};
                         continue;
                     }
@@ -180,7 +184,9 @@ TEST(KolpeSession, GsPartRequestAnsweredByTheModule) {
     Bytes dt1 = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x11, 0x19, 0x50, 0x40, 0x40, 0x20, 0x00, 0x7F, 0x01, 0x02, 0x11, 0x22};
     dt1.push_back(roland_sum(dt1, 5, dt1.size()));
     dt1.push_back(0xF7);
-    synth.answer({0xF0, 0x41, 0x10, 0x42, 0x11, 0x40, 0x11, 0x19}, dt1);
+    Bytes reply = dt1;
+    reply.insert(reply.end(), {0x93, 0x3C, 0x40});  // and a note played on channel 4
+    synth.answer({0xF0, 0x41, 0x10, 0x42, 0x11, 0x40, 0x11, 0x19}, reply);
     synth.start();
     Session s;
     s.midi = "raw:" + pty.path();
@@ -200,13 +206,15 @@ TEST(KolpeSession, GsPartRequestAnsweredByTheModule) {
     EXPECT_NE(screen.find("Pan           32"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Reverb send   34"), std::string::npos) << screen;
     EXPECT_NE(screen.find("message received..."), std::string::npos) << screen;
-    // The level raised by one went out as a DT1 with its checksum.
+    // The note came back thru on channel 1; the level raised by one went out
+    // as a DT1 with its checksum.
     const std::vector<Bytes> got = synth.received();
-    ASSERT_FALSE(got.empty());
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0], (Bytes{0x90, 0x3C, 0x40}));
     Bytes want = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x11, 0x19, 0x51};
     want.push_back(roland_sum(want, 5, want.size()));
     want.push_back(0xF7);
-    EXPECT_EQ(got[0], want);
+    EXPECT_EQ(got[1], want);
     // The patch file holds the mix settings as one DT1, as received (and edited).
     const std::string file = slurp(s.dir.file("part.syx"));
     Bytes saved(file.begin(), file.end());
