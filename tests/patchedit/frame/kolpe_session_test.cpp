@@ -16,6 +16,7 @@
 #include "../../support/jack_server.h"
 #include "../../support/pty_pair.h"
 #include "../../support/temp_dir.h"
+#include "../../support/tmux_server.h"
 
 namespace {
 
@@ -358,6 +359,33 @@ TEST(KolpeSession, JackCarriesTheStreamWholeAndInOrder) {
     Bytes all;
     for (const auto& m : peer.wait_for_bytes(14)) all.insert(all.end(), m.begin(), m.end());
     EXPECT_EQ(all, (Bytes{0xF0, 0x7D, 0x01, 0x02, 0x02, 0x03, 0xF7, 0xF0, 0x7D, 0x01, 0x03, 0x02, 0x03, 0xF7}));
+}
+
+// In a real terminal: the editor draws, function keys and Alt (as Esc then
+// the letter) arrive, the exit gives the terminal back.
+TEST(KolpeTerminal, EditsAndQuitsInTmux) {
+    if (!kolm_test::TmuxServer::available()) GTEST_SKIP() << "no tmux";
+    TempDir dir;
+    fs::copy_file(SHIPPED + "gs_part.txt", dir.file("gs_part.txt"));
+    kolm_test::TmuxServer tmux("kolpe");
+    const std::string cmd = "cd " + kolm_test::shell_quote(dir.path()) + " && KOLMESC=300 KOLMMIDI=log:" +
+                            kolm_test::shell_quote(dir.file("midi.log")) + " " +
+                            kolm_test::shell_quote(std::string(KOLM_BIN_DIR) + "/kolpe") +
+                            " gs_part.txt; echo kolpe-ended $?; sleep 30";
+    ASSERT_TRUE(tmux.new_session("pe", 80, 50, cmd));
+    ASSERT_TRUE(kolm_test::wait_until([&] { return tmux.capture("pe").find("Roland GS part") != std::string::npos; },
+                                      10000));
+    tmux.send_keys("pe", "Escape n");  // Alt+N: the Mix box
+    tmux.send_keys("pe", "F6");
+    EXPECT_TRUE(kolm_test::wait_until([&] { return tmux.capture("pe").find("Part level   101") != std::string::npos; },
+                                      5000))
+        << tmux.capture("pe");
+    tmux.send_keys("pe", "Escape x");
+    tmux.send_keys("pe", "Escape x");
+    EXPECT_TRUE(kolm_test::wait_until([&] { return tmux.capture("pe").find("kolpe-ended 0") != std::string::npos; },
+                                      5000))
+        << tmux.capture("pe");
+    EXPECT_NE(slurp(dir.file("midi.log")).find("F0 41 10 42 12 40 11 19 65 31 F7"), std::string::npos);
 }
 
 }  // namespace
