@@ -188,18 +188,23 @@ TEST(KolpeSession, GsPartRequestAnsweredByTheModule) {
     Bytes reply = dt1;
     reply.insert(reply.end(), {0x93, 0x3C, 0x40});  // and a note played on channel 4
     synth.answer({0xF0, 0x41, 0x10, 0x42, 0x11, 0x40, 0x11, 0x19}, reply);
+    Bytes tone = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x11, 0x30, 0x41, 0x42, 0x20, 0x43, 0x44, 0x45, 0x46, 0x47};
+    tone.push_back(roland_sum(tone, 5, tone.size()));
+    tone.push_back(0xF7);
+    synth.answer({0xF0, 0x41, 0x10, 0x42, 0x11, 0x40, 0x11, 0x30}, tone);
     synth.start();
     Session s;
     s.midi = "raw:" + pty.path();
     kolm_test::ChildResult r = s.run("gs_part.txt",
                                      "aP\nENTER\n@snap received\n"
+                                     "DOWN\nENTER\n@snap tone\n"
                                      "aN\naN\nF6\n"
                                      "aP\naP\nDOWN\nF4\n@snap saved\n"
                                      "aX\naX\n",
                                      {"-s" + s.dir.file("part.syx")});
     synth.stop();
     ASSERT_EQ(r.status, 0) << r.out;
-    ASSERT_EQ(synth.requests().size(), 1u);
+    ASSERT_EQ(synth.requests().size(), 2u);
     EXPECT_EQ(synth.requests()[0],
               (Bytes{0xF0, 0x41, 0x10, 0x42, 0x11, 0x40, 0x11, 0x19, 0x00, 0x00, 0x0A, 0x0C, 0xF7}));
     const std::string screen = s.screen("received");
@@ -207,6 +212,7 @@ TEST(KolpeSession, GsPartRequestAnsweredByTheModule) {
     EXPECT_NE(screen.find("Pan           32"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Reverb send   34"), std::string::npos) << screen;
     EXPECT_NE(screen.find("message received..."), std::string::npos) << screen;
+    EXPECT_NE(s.screen("tone").find("TVF cutoff    32"), std::string::npos) << s.screen("tone");
     // The note came back thru on channel 1; the level raised by one went out
     // as a DT1 with its checksum.
     const std::vector<Bytes> got = synth.received();
