@@ -111,15 +111,20 @@ int run_editor(EditorRunContext& c) {
     hooks.thru = [&](const std::uint8_t* b, std::size_t n) {
         if (midi && sink.midi_on) midi->write(b, n);
     };
-    hooks.save_compiled = [&] { return save_compiled(compiled, d, sources) == 0; };
+    hooks.save_compiled = [&] { return !compiled.empty() && save_compiled(compiled, d, sources) == 0; };
     hooks.load_editor = [&](const std::string& name) -> std::string {
         CompileLog log;
         log.trace = c.trace;
         BringInResult r = bring_in_description(name, false, c.env.cache_dir, d, log);
         if (!r.ok()) {
-            // Mended: a failed load leaves an empty editor, never a half-built one.
+            // Mended: a failed load leaves an empty editor, never a half-built
+            // one, and no compiled file for Alt+S to overwrite with it.
             d.reset();
-            return std::string(bring_in_failure_text(r.outcome)).substr(0, std::string(bring_in_failure_text(r.outcome)).size() - 1);
+            compiled.clear();
+            sources.clear();
+            std::string text = bring_in_failure_text(r.outcome);
+            if (!text.empty() && text.back() == '\n') text.pop_back();
+            return text;
         }
         compiled = r.compiled_path;
         sources = r.sources;
