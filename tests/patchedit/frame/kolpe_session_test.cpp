@@ -374,7 +374,9 @@ TEST(KolpeTerminal, EditsAndQuitsInTmux) {
     TempDir dir;
     fs::copy_file(SHIPPED + "gs_part.txt", dir.file("gs_part.txt"));
     kolm_test::TmuxServer tmux("kolpe");
-    const std::string cmd = "cd " + kolm_test::shell_quote(dir.path()) + " && KOLMESC=300 KOLMMIDI=log:" +
+    // The tests run headless (KOLMTERM=none); this one needs the terminal.
+    const std::string cmd = "cd " + kolm_test::shell_quote(dir.path()) +
+                            " && unset KOLMTERM KOLMKEYS KOLMSCREEN; KOLMESC=300 KOLMMIDI=log:" +
                             kolm_test::shell_quote(dir.file("midi.log")) + " " +
                             kolm_test::shell_quote(std::string(KOLM_BIN_DIR) + "/kolpe") +
                             " gs_part.txt; echo kolpe-ended $?; sleep 30";
