@@ -19,16 +19,11 @@ RunResult run(RunSpec spec) {
     return kolm_test::run_child(spec);
 }
 
-Scratch::Scratch(const std::string& suffix) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("kol-e2e-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name() + suffix);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-}
+Scratch::Scratch(const std::string& suffix) : tmp_(kolm_test::TempDir::for_test("kol-e2e" + suffix)), dir_(tmp_.path()) {}
 
 Scratch::~Scratch() {
-    if (!::testing::Test::HasFailure()) fs::remove_all(dir_);
+    // A failed run keeps its logs and dumps to look at.
+    if (::testing::Test::HasFailure()) tmp_.keep();
 }
 
 void Scratch::write(const std::string& name, const std::string& text) const {

@@ -31,6 +31,6 @@ ui::RecordWindow MachineServices::record_window() {
     return w;
 }
 
-void MachineServices::show_macro_state() { m_.status.show_macro_state(-1, -1); }
+void MachineServices::show_macro_state() { m_.ui.status.show_macro_state(-1, -1); }
 
 }  // namespace seq::frame

@@ -10,13 +10,13 @@
 #include <sstream>
 #include <thread>
 
-#include "../../support/child_process.h"
-#include "../../support/golden_file.h"
-#include "../../support/jack_peer.h"
-#include "../../support/jack_server.h"
-#include "../../support/pty_pair.h"
-#include "../../support/temp_dir.h"
-#include "../../support/tmux_server.h"
+#include "support/child_process.h"
+#include "support/golden_file.h"
+#include "support/jack_peer.h"
+#include "support/jack_server.h"
+#include "support/pty_pair.h"
+#include "support/temp_dir.h"
+#include "support/tmux_server.h"
 
 namespace {
 
@@ -41,9 +41,9 @@ struct Session {
         spec.program = std::string(KOLM_BIN_DIR) + "/kolpe";
         args.push_back(desc);
         spec.args = args;
-        spec.cwd = dir.path();
+        spec.cwd = dir.str();
         spec.env = {"KOLMTERM=none", "KOLMKEYS=" + dir.file("keys.txt"), "KOLMSCREEN=" + dir.file("screens"),
-                    "KOLMMIDI=" + (midi.empty() ? "log:" + dir.file("midi.log") : midi), "HOME=" + dir.path()};
+                    "KOLMMIDI=" + (midi.empty() ? "log:" + dir.file("midi.log") : midi), "HOME=" + dir.str()};
         spec.timeout_ms = 20000;
         return kolm_test::run_child(spec);
     }
@@ -90,7 +90,7 @@ TEST(KolpeSession, BadDescriptionsSayWhyAtStartUp) {
     kolm_test::ChildSpec spec;
     spec.program = std::string(KOLM_BIN_DIR) + "/kolpe";
     spec.args = {"bad"};
-    spec.cwd = dir.path();
+    spec.cwd = dir.str();
     spec.env = {"KOLMTERM=none"};
     kolm_test::ChildResult r = kolm_test::run_child(spec);
     EXPECT_EQ(r.status, 1);
@@ -321,7 +321,7 @@ TEST(KolpeSession, APauseSplitsTheStreamInTime) {
     kolm_test::ChildSpec spec;
     spec.program = std::string(KOLM_BIN_DIR) + "/kolpe";
     spec.args = {"paused"};
-    spec.cwd = s.dir.path();
+    spec.cwd = s.dir.str();
     s.dir.write("keys.txt", "F6\naX\naX\n");
     spec.env = {"KOLMTERM=none", "KOLMKEYS=" + s.dir.file("keys.txt"), "KOLMMIDI=log:" + s.dir.file("midi.log")};
     kolm_test::ChildResult r = kolm_test::run_child(spec);
@@ -346,7 +346,7 @@ TEST(KolpeSession, JackCarriesTheStreamWholeAndInOrder) {
     kolm_test::ChildSpec spec;
     spec.program = std::string(KOLM_BIN_DIR) + "/kolpe";
     spec.args = {"paused"};
-    spec.cwd = s.dir.path();
+    spec.cwd = s.dir.str();
     spec.env = {"KOLMTERM=none", "KOLMKEYS=" + s.dir.file("keys.txt"), "KOLMMIDI=jack",
                 std::string("JACK_DEFAULT_SERVER=") + std::getenv("JACK_DEFAULT_SERVER")};
     kolm_test::JackPeer peer;
@@ -375,7 +375,7 @@ TEST(KolpeTerminal, EditsAndQuitsInTmux) {
     fs::copy_file(SHIPPED + "gs_part.txt", dir.file("gs_part.txt"));
     kolm_test::TmuxServer tmux("kolpe");
     // The tests run headless (KOLMTERM=none); this one needs the terminal.
-    const std::string cmd = "cd " + kolm_test::shell_quote(dir.path()) +
+    const std::string cmd = "cd " + kolm_test::shell_quote(dir.str()) +
                             " && unset KOLMTERM KOLMKEYS KOLMSCREEN; KOLMESC=300 KOLMMIDI=log:" +
                             kolm_test::shell_quote(dir.file("midi.log")) + " " +
                             kolm_test::shell_quote(std::string(KOLM_BIN_DIR) + "/kolpe") +

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <thread>
 
-#include "../../support/child_process.h"
-#include "../../support/golden_file.h"
-#include "../../support/temp_dir.h"
+#include "support/child_process.h"
+#include "support/golden_file.h"
+#include "support/temp_dir.h"
 #include "patchedit/frame/startup.h"
 
 namespace {
@@ -140,7 +140,7 @@ TEST(Startup, WithoutADescriptionAnEmptyEditor) {
     kolm_test::ChildSpec spec;
     spec.program = std::string(KOLM_BIN_DIR) + "/kolpe";
     spec.args = {"-x", "-w", dir.file("debug.txt")};
-    spec.env = {"KOLMTERM=none", "KOLMKEYS=" + dir.file("keys.txt"), "KOLMSCREEN=" + dir.path()};
+    spec.env = {"KOLMTERM=none", "KOLMKEYS=" + dir.file("keys.txt"), "KOLMSCREEN=" + dir.str()};
     kolm_test::ChildResult r = kolm_test::run_child(spec);
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(slurp(dir.file("empty.txt")).find("no editor"), std::string::npos);

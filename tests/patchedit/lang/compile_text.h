@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "../../support/temp_dir.h"
+#include "support/temp_dir.h"
 #include "patchedit/lang/compiler.h"
 #include "patchedit/lang/description.h"
 
@@ -26,7 +26,7 @@ inline void compile_text(Compiled& c, const std::string& text, const TempDir& di
 // The last line of the compile messages, with the directory left out.
 inline std::string last_message(const Compiled& c, const TempDir& dir) {
     std::string out = c.log.out;
-    for (std::size_t p; (p = out.find(dir.path() + "/")) != std::string::npos;) out.erase(p, dir.path().size() + 1);
+    for (std::size_t p; (p = out.find(dir.str() + "/")) != std::string::npos;) out.erase(p, dir.str().size() + 1);
     if (!out.empty() && out.back() == '\n') out.pop_back();
     const std::size_t lf = out.rfind('\n');
     return lf == std::string::npos ? out : out.substr(lf + 1);

@@ -2,7 +2,7 @@
 // their decoding, patch files and settings files.
 #include <gtest/gtest.h>
 
-#include "../../support/temp_dir.h"
+#include "support/temp_dir.h"
 #include "../lang/compile_text.h"
 #include "patchedit/transfer/capture.h"
 #include "patchedit/transfer/patch_io.h"

@@ -10,7 +10,7 @@
 #include "seq/edit/block.h"
 #include "seq/edit/merge.h"
 #include "seq/edit/track_commands.h"
-#include "track_text.h"
+#include "support/track_text.h"
 
 namespace seq::edit {
 namespace {
