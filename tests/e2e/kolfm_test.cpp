@@ -15,7 +15,7 @@
 #include <sstream>
 #include <thread>
 
-#include "../platform/audio/audio_analysis.h"
+#include "support/audio_analysis.h"
 #include "../support/golden_file.h"
 #include "../support/pty_pair.h"
 #include "../support/wav_file.h"
