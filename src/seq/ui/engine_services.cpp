@@ -35,7 +35,7 @@ void EngineServices::send_event(int port, std::uint8_t status, std::uint8_t data
 
 bool EngineServices::reset_midi_port() {
     if (!port_) return true;
-    return shared::card::recover_overflow(*port_) != shared::card::OverflowRecovery::reset_failed;
+    return shared::midi::recover_overflow(*port_) != shared::midi::OverflowRecovery::reset_failed;
 }
 
 bool EngineServices::take_midi_input() {
