@@ -31,6 +31,8 @@ ui::RecordWindow MachineServices::record_window() {
     return w;
 }
 
+edit::Random& MachineServices::random() { return m_.s.random; }
+
 void MachineServices::show_macro_state() { m_.status.show_macro_state(-1, -1); }
 
 }  // namespace seq::frame

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "seq/edit/random.h"
 #include "shared/screen/key_codes.h"
 
 namespace seq::ui {
@@ -84,6 +85,9 @@ public:
     virtual int take_program_latch() { return -1; }
     virtual int take_volume_latch() { return -1; }
     virtual int take_balance_latch() { return -1; }
+    // The random generator of the editing commands (the program's one
+    // instance; tests get a generator of their own seeded with 1).
+    virtual edit::Random& random() { return random_; }
     // Sends one channel message at once (through the running task) to a port.
     virtual void send_event(int port, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
         (void)port, (void)status, (void)data1, (void)data2;
@@ -106,6 +110,9 @@ public:
     virtual void draw_other_view(int view, int redraw) { (void)view, (void)redraw; }
     // The Help view's manual text is given back when another view is drawn.
     virtual void release_help_text() {}
+
+private:
+    edit::Random random_;
 };
 
 }  // namespace seq::ui
