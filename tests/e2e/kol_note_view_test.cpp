@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/golden_file.h"
 #include "kol_run.h"
 #include "test_songs.h"
 
@@ -134,6 +135,11 @@ TEST(KolNoteView, TheNoteViewPagesWithAPass) {
     EXPECT_EQ(row(playing, 6).find("0000"), std::string::npos) << row(playing, 6);
     EXPECT_EQ(row(playing, 6).find("\xE2\x86\x93"), 6u) << row(playing, 6);  // a page of this pass
     EXPECT_NE(row(dir.read("stopped.txt"), 47).find("echo unit inc"), std::string::npos);
+    // The roll of any page of this song is the same: a golden of rows 7..47.
+    const auto lines = lines_of(playing);
+    std::string roll;
+    for (std::size_t i = 7; i <= 47 && i < lines.size(); ++i) roll += lines[i] + "\n";
+    kolm_test::expect_golden_lines(std::string(KOLM_TEST_DATA) + "/e2e/note_playing.txt", roll, "note_playing.txt");
 }
 
 }  // namespace
