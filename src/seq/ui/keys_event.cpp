@@ -161,18 +161,6 @@ void memorize(UiContext& c) {
     redraw(c);
 }
 
-// Start and end prompts of the series commands, from the block.
-bool ask_range(UiContext& c, const char* start_label, const char* end_label, std::int32_t& start,
-               std::int32_t& end) {
-    block_defaults(c, start, end);
-    std::int32_t sb = start / 192, eb = end / 192;
-    int st = start % 192, et = end % 192;
-    if (!ask_view_position(c, start_label, sb, st) || !ask_view_position(c, end_label, eb, et)) return false;
-    start = song::absolute_ticks(sb, st);
-    end = song::absolute_ticks(eb, et);
-    return true;
-}
-
 void interpolation(UiContext& c) {
     if (c.song.is_empty(c.current_track())) {
         show_result(c, edit::fail(edit::Error::track_empty));
@@ -216,11 +204,7 @@ void extraction(UiContext& c) {
     const int k = kind(c);
     x.min = song::event_value_min(k);
     x.max = song::event_value_max(k);
-    if (!ask_range(c, "Extract start: ", "Extract end: ", x.start, x.end) ||
-        !ask_view_number(c, "Min value=", x.min, song::event_value_min(k), song::event_value_max(k)) ||
-        !ask_view_number(c, "Max value=", x.max, song::event_value_min(k), song::event_value_max(k)) ||
-        !ask_view_number(c, "Midi channel (1..16,0:any): ", x.channel, 0, 16))
-        return;
+    if (!ask_extraction(c, x, x.min, x.max)) return;
     show_result(c, edit::extract_events(c.song, c.current_track(), k, x));
     edited(c);
 }

@@ -201,13 +201,10 @@ void memorize(UiContext& c) {
 void progression(UiContext& c) {
     NoteViewState& nv = c.ui.note;
     edit::NoteProgression p;
-    block_defaults(c, p.start, p.end);
-    std::int32_t sb = p.start / 192, eb = p.end / 192;
-    int st = p.start % 192, et = p.end % 192;
     p.start_key = p.end_key = nv.cursor_key;
     p.start_velocity = p.end_velocity = nv.memo_velocity;
     int channel = 1;
-    if (!ask_view_position(c, "Start: ", sb, st) || !ask_view_position(c, "End: ", eb, et) ||
+    if (!ask_range(c, "Start: ", "End: ", p.start, p.end) ||
         !ask_view_number(c, "Step in ticks (1..19200): ", p.step, 1, 19200) ||
         !ask_view_number(c, "Start key=", p.start_key, 0, 127) || !ask_view_number(c, "End key=", p.end_key, 0, 127) ||
         !ask_view_number(c, "Start vel=", p.start_velocity, 0, 127) ||
@@ -216,8 +213,6 @@ void progression(UiContext& c) {
         !ask_view_number(c, "Random range: ", p.random, 0, 127) ||
         !ask_view_number(c, "Midi channel: ", channel, 1, 16))
         return;
-    p.start = song::absolute_ticks(sb, st);
-    p.end = song::absolute_ticks(eb, et);
     p.channel = channel - 1;
     p.length = nv.memo_length;
     const edit::EditResult r = edit::note_progression(c.song, c.current_track(), p, c.services.random());
@@ -227,17 +222,9 @@ void progression(UiContext& c) {
 
 void extraction(UiContext& c) {
     edit::Extraction x;
-    block_defaults(c, x.start, x.end);
-    std::int32_t sb = x.start / 192, eb = x.end / 192;
-    int st = x.start % 192, et = x.end % 192;
     x.min = c.ui.note.cursor_key;
     x.max = 127;
-    if (!ask_view_position(c, "Extract start: ", sb, st) || !ask_view_position(c, "Extract end: ", eb, et) ||
-        !ask_view_number(c, "Min value=", x.min, 0, 127) || !ask_view_number(c, "Max value=", x.max, 0, 127) ||
-        !ask_view_number(c, "Midi channel (1..16,0:any): ", x.channel, 0, 16))
-        return;
-    x.start = song::absolute_ticks(sb, st);
-    x.end = song::absolute_ticks(eb, et);
+    if (!ask_extraction(c, x, 0, 127)) return;
     show_result(c, edit::extract_notes(c.song, c.current_track(), x));
     edited(c);
 }

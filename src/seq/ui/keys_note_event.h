@@ -8,6 +8,7 @@
 // interpolate, extract); here the prompts are asked, the cursor follows and
 // the result's numbered message is shown.
 
+#include "seq/edit/extract.h"
 #include "seq/ui/ui_context.h"
 #include "shared/screen/key_codes.h"
 
@@ -23,11 +24,16 @@ void event_view_key(UiContext& c, shared::screen::KeyCode key);
 // A position prompt on the message line; false on Esc.
 bool ask_view_position(UiContext& c, const char* label, std::int32_t& beat, int& tick,
                        shared::screen::KeyCode first = shared::screen::NO_KEY);
+// The prompts of an extraction: the range, min and max within lo..hi (from
+// x.min and x.max), the channel; false on Esc.
+bool ask_extraction(UiContext& c, edit::Extraction& x, int lo, int hi);
 // A number prompt on the message line (clamped to min..max); false on Esc.
 bool ask_view_number(UiContext& c, const char* prompt, int& value, int min, int max,
                      shared::screen::KeyCode first = shared::screen::NO_KEY);
-// The block begin and end (ticks included), or the cursor when none is set.
-void block_defaults(const UiContext& c, std::int32_t& begin, std::int32_t& end);
+// Two position prompts from the block's begin and end (ticks included; the
+// cursor where none is set), as absolute ticks; false on Esc.
+bool ask_range(UiContext& c, const char* start_label, const char* end_label, std::int32_t& start,
+               std::int32_t& end);
 // Alt+F1 / Alt+F2: the block begin or end at the cursor; true when taken.
 bool block_mark_key(UiContext& c, shared::screen::KeyCode key);
 // u, i: the increment of the current track; true when taken.

@@ -27,12 +27,25 @@ bool ask_view_number(UiContext& c, const char* prompt, int& value, int min, int 
     return r == NUMBER_STORED || r == NUMBER_EMPTY;
 }
 
-void block_defaults(const UiContext& c, std::int32_t& begin, std::int32_t& end) {
+bool ask_extraction(UiContext& c, edit::Extraction& x, int lo, int hi) {
+    return ask_range(c, "Extract start: ", "Extract end: ", x.start, x.end) &&
+           ask_view_number(c, "Min value=", x.min, lo, hi) && ask_view_number(c, "Max value=", x.max, lo, hi) &&
+           ask_view_number(c, "Midi channel (1..16,0:any): ", x.channel, 0, 16);
+}
+
+bool ask_range(UiContext& c, const char* start_label, const char* end_label, std::int32_t& start,
+               std::int32_t& end) {
     const song::BlockSelection& s = c.song.state.selection;
     const song::SongPosition at = c.song.state.transport();
     const std::int32_t cursor = song::absolute_ticks(std::max<std::int32_t>(at.beat, 0), at.tick);
-    begin = s.begin_beat >= 0 ? song::absolute_ticks(s.begin_beat, s.begin_tick) : cursor;
+    start = s.begin_beat >= 0 ? song::absolute_ticks(s.begin_beat, s.begin_tick) : cursor;
     end = s.end_beat >= 0 ? song::absolute_ticks(s.end_beat, s.end_tick) : cursor;
+    std::int32_t sb = start / song::TICKS_PER_BEAT, eb = end / song::TICKS_PER_BEAT;
+    int st = start % song::TICKS_PER_BEAT, et = end % song::TICKS_PER_BEAT;
+    if (!ask_view_position(c, start_label, sb, st) || !ask_view_position(c, end_label, eb, et)) return false;
+    start = song::absolute_ticks(sb, st);
+    end = song::absolute_ticks(eb, et);
+    return true;
 }
 
 bool block_mark_key(UiContext& c, KeyCode key) {

@@ -41,7 +41,6 @@ constexpr std::array<HeaderField, 4> FIELD_HEADERS = {{{37, 5}, {48, 8}, {57, 5}
 struct Scale {
     int base;
     int per_row;
-    int graph(int value) const { return value; }
 };
 
 Scale scale_of(int kind) {
@@ -84,28 +83,6 @@ void draw_scale(UiContext& c, const TimeWindow& w, int kind) {
             s.write_char(w.beat_start_column(col) ? glyph::COLON : squares ? BLACK_SQUARE : '-');
     }
     s.write_repeat_at(' ', WINDOW_MAX_COLUMNS, WINDOW_FIRST_COLUMN, sc.base + 1);
-}
-
-void draw_ruler(UiContext& c, const TimeWindow& w) {
-    Screen& s = c.screen;
-    s.set_current_attr(c.config.A_GEN());
-    s.write_repeat_at(' ', WINDOW_MAX_COLUMNS, WINDOW_FIRST_COLUMN, RULER_ROW);
-    for (int e = 0; e <= w.unit - w.label_every; e += w.label_every) {
-        s.set_pos(w.column(w.first + e, 0), RULER_ROW);
-        s.put_char(0x19);
-        s.put_number(w.first + e, 4, false);
-    }
-    if (c.ui.show_jokers) {
-        const song::Jokers& j = c.song.state.jokers;
-        for (int i = 0; i < j.size(); ++i)
-            if (j[i] >= w.first && j[i] <= w.first + w.unit - w.label_every)
-                s.put_cell_at(static_cast<std::uint8_t>('A' + i), c.config.A_JOKER(), w.column(j[i], 0), RULER_ROW);
-    }
-    const song::BlockSelection& sel = c.song.state.selection;
-    if (sel.begin_beat >= 0 && w.holds(sel.begin_beat))
-        s.put_cell_at('b', c.config.A_GSEL(), w.column(sel.begin_beat, sel.begin_tick), RULER_ROW);
-    if (sel.end_beat >= 0 && w.holds(sel.end_beat))
-        s.put_cell_at('e', c.config.A_GSEL(), w.column(sel.end_beat, sel.end_tick), RULER_ROW);
 }
 
 // The value before the first event of the track, when the track says one.
@@ -336,7 +313,7 @@ void draw_event_view(UiContext& c, song::SongPosition at) {
         ev.cursor.count = 0;
         draw_header(c);
         show_track_title(c, track, c.track().name);
-        draw_ruler(c, w);
+        draw_view_ruler(c, w);
         draw_scale(c, w, kind);
         draw_graph(c, w, kind);
         ev.drawn_first = w.first;

@@ -21,7 +21,6 @@ namespace {
 
 constexpr int KEY_ROWS = 38;
 constexpr int LOWEST_KEY_ROW = 44;
-constexpr std::uint8_t DOWN_ARROW = 0x19;
 
 constexpr const char* HEADER = "UNIT INC ECHO MODE START    LENGTH   KEY VEL OVL CH";
 constexpr const char* MENU_IDLE = "$echo $unit $inc - $start $lgth $key $vel $ovel $ch $memo - sc$al $disp $tag - $progr e$xtr";
@@ -96,31 +95,6 @@ void follow_cursor_key(NoteViewState& nv) {
     if (nv.cursor_key < nv.low + 3) nv.low = nv.cursor_key - 12;
     if (nv.cursor_key > nv.low + 35) nv.low = nv.cursor_key - 27;
     nv.low = std::clamp(nv.low, 0, 90);
-}
-
-void draw_ruler(UiContext& c, const TimeWindow& w) {
-    Screen& s = c.screen;
-    s.set_current_attr(c.config.A_GEN());
-    // Mended: the whole width of the window is blanked, not 72 of its 75 cells.
-    s.write_repeat_at(' ', WINDOW_MAX_COLUMNS, WINDOW_FIRST_COLUMN, RULER_ROW);
-    for (int e = 0; e <= w.unit - w.label_every; e += w.label_every) {
-        s.set_pos(w.column(w.first + e, 0), RULER_ROW);
-        s.put_char(DOWN_ARROW);
-        s.put_number(w.first + e, 4, false);
-    }
-    if (c.ui.show_jokers) {
-        const song::Jokers& j = c.song.state.jokers;
-        for (int i = 0; i < j.size(); ++i) {
-            const std::int32_t b = j[i];
-            if (b >= w.first && b <= w.first + w.unit - w.label_every)
-                s.put_cell_at(static_cast<std::uint8_t>('A' + i), c.config.A_JOKER(), w.column(b, 0), RULER_ROW);
-        }
-    }
-    const song::BlockSelection& sel = c.song.state.selection;
-    if (sel.begin_beat >= 0 && w.holds(sel.begin_beat))
-        s.put_cell_at('b', c.config.A_GSEL(), w.column(sel.begin_beat, sel.begin_tick), RULER_ROW);
-    if (sel.end_beat >= 0 && w.holds(sel.end_beat))
-        s.put_cell_at('e', c.config.A_GSEL(), w.column(sel.end_beat, sel.end_tick), RULER_ROW);
 }
 
 void draw_key_rows(UiContext& c, const TimeWindow& w) {
@@ -205,7 +179,7 @@ void draw_marks(UiContext& c, const TimeWindow& w, bool starts) {
 
 void draw_area(UiContext& c, const TimeWindow& w) {
     show_track_title(c, c.current_track(), c.track().name);
-    draw_ruler(c, w);
+    draw_view_ruler(c, w);
     draw_key_rows(c, w);
     switch (c.ui.note.display_style) {
     case SHOW_STARTS: draw_marks(c, w, true); break;

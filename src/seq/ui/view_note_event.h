@@ -43,6 +43,8 @@ void restore_cells(shared::screen::Screen& s, CursorCells& saved);
 void change_cell(shared::screen::Screen& s, CursorCells& saved, int col, int row, std::uint8_t attr,
                  std::uint8_t ch = 0);
 
+// Row 6: the beat labels, the jokers (when shown) and the block marks.
+void draw_view_ruler(UiContext& c, const TimeWindow& w);
 // Row 4's unit and increment fields (columns 28..36), shared by both views.
 void show_increment_fields(UiContext& c);
 // A position as the fields show it: "BBBB:TTT", or "BBBB:NN'" in division mode.

@@ -29,6 +29,30 @@ void change_cell(Screen& s, CursorCells& saved, int col, int row, std::uint8_t a
     s.put_cell_at(ch ? ch : cell_char(was), attr, col, row);
 }
 
+void draw_view_ruler(UiContext& c, const TimeWindow& w) {
+    constexpr std::uint8_t DOWN_ARROW = 0x19;
+    Screen& s = c.screen;
+    s.set_current_attr(c.config.A_GEN());
+    // Mended: the whole width of the window is blanked, not 72 of its 75 cells.
+    s.write_repeat_at(' ', WINDOW_MAX_COLUMNS, WINDOW_FIRST_COLUMN, RULER_ROW);
+    for (int e = 0; e <= w.unit - w.label_every; e += w.label_every) {
+        s.set_pos(w.column(w.first + e, 0), RULER_ROW);
+        s.put_char(DOWN_ARROW);
+        s.put_number(w.first + e, 4, false);
+    }
+    if (c.ui.show_jokers) {
+        const song::Jokers& j = c.song.state.jokers;
+        for (int i = 0; i < j.size(); ++i)
+            if (j[i] >= w.first && j[i] <= w.first + w.unit - w.label_every)
+                s.put_cell_at(static_cast<std::uint8_t>('A' + i), c.config.A_JOKER(), w.column(j[i], 0), RULER_ROW);
+    }
+    const song::BlockSelection& sel = c.song.state.selection;
+    if (sel.begin_beat >= 0 && w.holds(sel.begin_beat))
+        s.put_cell_at('b', c.config.A_GSEL(), w.column(sel.begin_beat, sel.begin_tick), RULER_ROW);
+    if (sel.end_beat >= 0 && w.holds(sel.end_beat))
+        s.put_cell_at('e', c.config.A_GSEL(), w.column(sel.end_beat, sel.end_tick), RULER_ROW);
+}
+
 void show_increment_fields(UiContext& c) {
     Screen& s = c.screen;
     const UiState& ui = c.ui;
