@@ -98,15 +98,13 @@ public:
     // The Manip menus, opened with m in the Block menu.
     virtual void manip_menu() {}
     virtual void var_view_key(shared::screen::KeyCode key) { (void)key; }
-    virtual void note_view_key(shared::screen::KeyCode key) { (void)key; }
-    virtual void event_view_key(shared::screen::KeyCode key) { (void)key; }
     virtual void info_key(shared::screen::KeyCode key) { (void)key; }  // the notes editor
     virtual void sysex_view_key(shared::screen::KeyCode key) { (void)key; }
     virtual void help_scroll_key(shared::screen::KeyCode key) { (void)key; }
     virtual void file_menu() {}
     virtual void send_sysex_list() {}
     virtual void clear_macros() {}
-    // The Info, Help, Note, Event, Look, Sysex views draw themselves.
+    // The Info, Help, Look, Sysex views draw themselves.
     virtual void draw_other_view(int view, int redraw) { (void)view, (void)redraw; }
     // The Help view's manual text is given back when another view is drawn.
     virtual void release_help_text() {}
