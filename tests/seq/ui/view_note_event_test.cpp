@@ -51,6 +51,20 @@ TEST_F(NoteEventView, NoteViewOfAChordALongNoteAndNotesAcrossTheUnit) {
     expect_golden("note_chord");
 }
 
+TEST_F(NoteEventView, NoteViewCursorOnANoteWithItsLetterAndFlatNames) {
+    chord_song();
+    song.state.set_transport(5, 0);
+    view(VIEW_NOTE);
+    ui.note.cursor_key = 76;
+    ui.note.letter_mark = true;
+    ui.note.name_style = NAMES_FLATS;
+    ui.note.field = NOTE_VELOCITY;
+    ui.redraw = REDRAW_PARTS;
+    pass();
+    EXPECT_TRUE(ui.note.under.found());
+    expect_golden("note_cursor");
+}
+
 TEST_F(NoteEventView, NoteViewMarksStartsAndEndsInTheOtherDisplayStyles) {
     chord_song();
     song.state.set_transport(6, 48);
