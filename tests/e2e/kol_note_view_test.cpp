@@ -69,7 +69,7 @@ TEST(KolNoteView, NotesInsertedMovedResizedDeletedAndMadeBySeries) {
         "p ^Y \"1\" ENTER ^Y \"0\" ENTER ^Y \"2\" ENTER ^Y \"0\" ENTER ^Y \"96\" ENTER\n"
         "  ^Y \"48\" ENTER ^Y \"50\" ENTER ENTER ENTER ENTER ENTER ENTER\n"  // 48, 49, 50 at 1:0, 1:96, 2:0
         "x ^Y \"1\" ENTER ^Y \"0\" ENTER ^Y \"2\" ENTER ^Y \"0\" ENTER ^Y \"49\" ENTER ENTER ENTER\n"  // 49 goes
-        "@save notes aX y\n";
+        "@save notes 270 @idle @save undone aX y\n";  // Alt+Backspace undoes the extraction
     const RunResult r = run(kol_spec(dir, keys, {"song"}));
     ASSERT_FALSE(r.timed_out) << r.out;
     ASSERT_EQ(r.status, 0) << r.out;
@@ -82,6 +82,10 @@ TEST(KolNoteView, NotesInsertedMovedResizedDeletedAndMadeBySeries) {
         {0, 144, 0x90, 62, 90}, {1, 0, 0x90, 48, 127}, {1, 47, 0x80, 48, 127}, {1, 191, 0x80, 62, 127},
         {2, 0, 0x90, 50, 127},  {2, 47, 0x80, 50, 127}};
     EXPECT_EQ(track_events(dump_json(dir, "notes.kol"), 0), want);
+    const Events undone = {{0, 144, 0x90, 62, 90}, {1, 0, 0x90, 48, 127}, {1, 47, 0x80, 48, 127},
+                           {1, 96, 0x90, 49, 127}, {1, 143, 0x80, 49, 127}, {1, 191, 0x80, 62, 127},
+                           {2, 0, 0x90, 50, 127}, {2, 47, 0x80, 50, 127}};
+    EXPECT_EQ(track_events(dump_json(dir, "undone.kol"), 0), undone);
 }
 
 TEST(KolNoteView, EventsInsertedChangedAndInterpolated) {
