@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "seq/edit/note_set.h"
+#include "seq/song/note_set.h"
 
 namespace seq::edit {
 
@@ -27,7 +27,7 @@ EditResult insert_note(song::Song& song, int track, const NoteSpec& note) {
     if (!song::is_track_slot(track)) return fail(Error::unable_to_insert);
     if (!song.slot(track).events && !song.create_track(1, track)) return fail(Error::not_enough_memory);
     NoteSpec n = note;
-    n.velocity = note_on_velocity(note.velocity);
+    n.velocity = song::note_on_velocity(note.velocity);
     n.off_velocity = std::clamp(note.off_velocity, 0, 127);
     return place_note(song, n, track).placed() ? done(Info::note_inserted) : fail(Error::unable_to_insert);
 }
@@ -91,7 +91,7 @@ EditResult change_note_velocity(song::Song& song, int track, const FoundNote& no
         cells[note.off].data2 = static_cast<std::uint8_t>(std::clamp(velocity, 0, 127));
         return done(Info::note_off_velocity_changed);
     }
-    cells[note.on].data2 = note_on_velocity(velocity);
+    cells[note.on].data2 = song::note_on_velocity(velocity);
     return done(Info::note_velocity_changed);
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "seq/edit/event_edit.h"
-#include "seq/edit/note_set.h"
+#include "seq/song/note_set.h"
 #include "seq/edit/place_note.h"
 
 namespace seq::edit {

@@ -2,6 +2,7 @@
 
 #include "seq/frame/machine.h"
 #include "seq/frame/startup.h"
+#include "seq/ui/manip_menu.h"
 
 namespace seq::frame {
 
@@ -33,6 +34,8 @@ ui::RecordWindow MachineServices::record_window() {
 
 edit::Random& MachineServices::random() { return m_.s.random; }
 
-void MachineServices::show_macro_state() { m_.status.show_macro_state(-1, -1); }
+void MachineServices::show_macro_state() { m_.ui.status.show_macro_state(-1, -1); }
+
+void MachineServices::manip_menu() { ui::manip_menu(m_.ui.context, m_.s.random, m_.ui.state.note.cursor_key); }
 
 }  // namespace seq::frame

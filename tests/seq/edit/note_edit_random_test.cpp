@@ -11,7 +11,7 @@
 #include "seq/edit/interpolate.h"
 #include "seq/edit/note_edit.h"
 #include "seq/edit/progression.h"
-#include "track_text.h"
+#include "support/track_text.h"
 
 namespace seq::edit {
 namespace {

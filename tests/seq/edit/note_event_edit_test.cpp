@@ -3,7 +3,7 @@
 
 #include "seq/edit/event_edit.h"
 #include "seq/edit/note_edit.h"
-#include "track_text.h"
+#include "support/track_text.h"
 
 namespace seq::edit {
 namespace {

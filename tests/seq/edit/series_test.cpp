@@ -5,7 +5,7 @@
 #include "seq/edit/interpolate.h"
 #include "seq/edit/note_find.h"
 #include "seq/edit/progression.h"
-#include "track_text.h"
+#include "support/track_text.h"
 
 namespace seq::edit {
 namespace {
