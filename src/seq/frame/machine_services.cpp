@@ -32,12 +32,10 @@ ui::RecordWindow MachineServices::record_window() {
     return w;
 }
 
+edit::Random& MachineServices::random() { return m_.s.random; }
+
 void MachineServices::show_macro_state() { m_.ui.status.show_macro_state(-1, -1); }
 
-void MachineServices::manip_menu() {
-    // Middle C stands for the Note view's cursor key until that view keeps one.
-    constexpr int NOTE_KEY = 60;
-    ui::manip_menu(m_.ui.context, m_.s.random, NOTE_KEY);
-}
+void MachineServices::manip_menu() { ui::manip_menu(m_.ui.context, m_.s.random, m_.ui.state.note.cursor_key); }
 
 }  // namespace seq::frame

@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 
+#include "seq/ui/note_view_state.h"
+
 namespace seq::ui {
 
 // View numbers (current_view).
@@ -110,6 +112,9 @@ struct UiState {
     bool forget_note_cell = false;
     // MIDI notes received before the Note view opened count as seen (step entry).
     bool note_input_seen = false;
+
+    NoteViewState note;
+    EventViewState event;
 
     DrawnState drawn;
 };
