@@ -67,7 +67,7 @@ constexpr std::array<std::string_view, 58> ERRORS = {
     "Terminal too small: 80 x 50 needed",
 };
 
-constexpr std::array<std::string_view, 90> INFOS = {
+constexpr std::array<std::string_view, 91> INFOS = {
     "File deleted",
     "Memory cleared",
     "beat continuity ok for selection",
@@ -158,6 +158,8 @@ constexpr std::array<std::string_view, 90> INFOS = {
     "Unpedal done",
     "Metronome blinking off",
     "Metronome blinking on",
+    // Linux platform
+    "File saved",
 };
 
 constexpr std::array<std::string_view, 6> WORKS = {

@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 
+#include "seq/ui/file_state.h"
+
 namespace seq::ui {
 
 // View numbers (current_view).
@@ -112,6 +114,7 @@ struct UiState {
     bool note_input_seen = false;
 
     DrawnState drawn;
+    FilesState files;  // the file commands and the sysex librarian
 };
 
 }  // namespace seq::ui
