@@ -89,6 +89,14 @@ void Machine::bring_up() {
     song.state.initial_tempo = tempo;
     song.state.current_tempo = tempo;
 
+    // The directories and settings of the file commands and the librarian.
+    ui.files.start_dir = s.start_dir;
+    ui.files.music_dir = s.music_dir;
+    ui.files.sysex_dir = s.sysex_dir;
+    ui.files.sysex_home = s.sysex_home;
+    ui.files.sysex_pause = s.config.SYSEXPAUSE();
+    ui.files.fixed_now = s.fixed_now;
+
     // 8. The songs of the command line.
     SongLoadReport report;
     report.loading = [this](const std::string&) { messages.show_work(2); };

@@ -7,12 +7,15 @@
 //   KOLMPOOL   test hook: the free-memory figure in bytes that sizes the song pool
 //   KOLMSEED   test hook: the seed of the random generator (default: time of day)
 //   KOLMCFGDUMP test hook: a file that receives the settings block in use at start
+//   KOLMNOW    test hook: a fixed date and time for every date shown
+//              ("YYYY-MM-DD HH:MM[:SS]" local time, or seconds since 1970)
 // BLASTER and the device variables are read by the card and platform layers.
 //
 // A variable that is set but empty counts as not set. Paths are kept whole.
 // A number that does not read as one is left out, and said in `refused`.
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,6 +30,7 @@ struct Environment {
     std::optional<std::uint64_t> pool_bytes;
     std::optional<std::uint32_t> seed;
     std::optional<std::string> config_dump;
+    std::optional<std::time_t> now;
     std::vector<std::string> refused;  // "KOLMPOOL=lots: not a decimal number in range, ignored"
 };
 
@@ -35,6 +39,9 @@ using EnvironmentLookup = std::function<const char*(const char*)>;
 
 // The process environment.
 const char* process_environment(const char* name);
+
+// KOLMNOW's forms; nullopt for anything else.
+std::optional<std::time_t> parse_fixed_now(const std::string& text);
 
 Environment read_environment(const EnvironmentLookup& lookup = process_environment);
 

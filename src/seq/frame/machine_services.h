@@ -20,6 +20,12 @@ public:
     ui::RecordWindow record_window() override;
     // No keyboard macro records or plays yet: the field shows its full stop.
     void show_macro_state() override;
+    // The file commands' and the librarian's share (machine_files.cpp).
+    void send_sysex(const std::uint8_t* bytes, std::size_t count) override;
+    void arm_sysex_capture(std::uint8_t* destination, std::size_t limit) override;
+    files::CaptureState sysex_capture() override;
+    int load_fm_bank(std::span<const std::uint8_t> cmf) override;
+    void song_stored() override;
 
 private:
     Machine& m_;
