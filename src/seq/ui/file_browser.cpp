@@ -136,14 +136,16 @@ void FileView::draw_header(bool disk_error) {
 }
 
 void FileView::draw_entries() {
-    std::string text;
-    for (int i = first_; i < listing_.count(); ++i) {
+    for (int row = TEXT_FIRST_ROW; row <= TEXT_LAST_ROW; ++row) {
+        const int i = first_ + row - TEXT_FIRST_ROW;
+        if (i >= listing_.count()) {
+            show_text_row(c_, "", row);
+            continue;
+        }
         files::ListingEntry shown = listing_.entries[static_cast<std::size_t>(i)];
         shown.name = cp437_text(shown.name);
-        text += files::listing_line(shown, c_.ui.files.fixed_now);
-        text += '\n';
+        show_text_row(c_, files::listing_line(shown, c_.ui.files.fixed_now), row, true);
     }
-    show_text_lines(c_, text, 0, false);
     drawn_first_ = first_;
 }
 
@@ -310,7 +312,10 @@ bool ask_file_name(UiContext& c, const FileQuestion& q, std::string& path, std::
         if (q.show_path) c.menus.show_menu("current path=" + cp437_text(dir), COMMAND_MENU_LINE);
         c.messages.clear_message();
         c.screen.set_pos(TEXT_FIRST_COLUMN, MESSAGE_ROW);
-        if (!c.prompts.edit_text(q.prompt, path, PATH_MAX_LENGTH)) return false;
+        if (!c.prompts.edit_text(q.prompt, path, PATH_MAX_LENGTH)) {
+            c.messages.clear_message();
+            return false;
+        }
         std::string name = trimmed_name(path);
         if (!q.extension.empty() && !name.empty() && name.back() != '/' &&
             pf::last_component(name).find('.') == std::string::npos)
@@ -322,6 +327,7 @@ bool ask_file_name(UiContext& c, const FileQuestion& q, std::string& path, std::
             if (q.must_exist ? pf::readable_file(full) : !last.empty()) {
                 path = name;
                 chosen = full;
+                c.messages.clear_message();
                 return true;
             }
         }

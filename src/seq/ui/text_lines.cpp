@@ -8,7 +8,7 @@ namespace seq::ui {
 
 using namespace shared::screen;
 
-void show_text_row(UiContext& c, std::string_view line, int row) {
+void show_text_row(UiContext& c, std::string_view line, int row, bool pictures) {
     Screen& s = c.screen;
     constexpr int width = TEXT_LAST_COLUMN - TEXT_FIRST_COLUMN + 1;  // 78
     const bool cut = static_cast<int>(line.size()) > width;
@@ -16,7 +16,8 @@ void show_text_row(UiContext& c, std::string_view line, int row) {
         std::uint8_t ch = ' ';
         if (cut && k == width - 1)
             ch = glyph::RIGHT_ARROW;
-        else if (k < static_cast<int>(line.size()) && static_cast<std::uint8_t>(line[static_cast<std::size_t>(k)]) >= 32)
+        else if (k < static_cast<int>(line.size()) &&
+                 (pictures || static_cast<std::uint8_t>(line[static_cast<std::size_t>(k)]) >= 32))
             ch = static_cast<std::uint8_t>(line[static_cast<std::size_t>(k)]);
         s.put_char_at(ch, TEXT_FIRST_COLUMN + k, row);
     }

@@ -20,8 +20,10 @@ inline constexpr int TEXT_ROWS = TEXT_LAST_ROW - TEXT_FIRST_ROW + 1;  // 39
 
 // Shows the text (lines separated by line feeds) from line first_line on.
 void show_text_lines(UiContext& c, std::string_view text, int first_line, bool end_rule);
-// One line on one row (columns 1..78), cut with the arrow when longer.
-void show_text_row(UiContext& c, std::string_view line, int row);
+// One line on one row (columns 1..78), cut with the arrow when longer. With
+// `pictures`, characters below 32 show as their code page 437 glyphs (the
+// arrows a listing line cuts its names with).
+void show_text_row(UiContext& c, std::string_view line, int row, bool pictures = false);
 
 // UTF-8 as code page 437 bytes, one per character (a character the code page
 // lacks shows as '?'), for names from the file system.
