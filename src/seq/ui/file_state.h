@@ -22,6 +22,10 @@ struct FilesState {
     std::uint32_t sysex_pause = 10000;      // after each sysex message, 10 us units (SYSEXPAUSE)
     std::optional<std::time_t> fixed_now;   // KOLMNOW: the date every listing line shows
 
+    // A sysex transfer runs: the keyboard is looked at for Esc only, the
+    // program is busy rather than waiting for a key.
+    bool transferring = false;
+
     // The Sysex view: the current item and the first item shown.
     int sysex_current = 0;
     int sysex_first = 0;

@@ -14,7 +14,12 @@ namespace seq::ui {
 
 class UiSysexLink final : public files::SysexLink {
 public:
-    explicit UiSysexLink(UiContext& c) : c_(c), start_(std::chrono::steady_clock::now()) {}
+    explicit UiSysexLink(UiContext& c) : c_(c), start_(std::chrono::steady_clock::now()) {
+        c_.ui.files.transferring = true;
+    }
+    ~UiSysexLink() override { c_.ui.files.transferring = false; }
+    UiSysexLink(const UiSysexLink&) = delete;
+    UiSysexLink& operator=(const UiSysexLink&) = delete;
 
     void send(std::span<const std::uint8_t> bytes) override { c_.services.send_sysex(bytes.data(), bytes.size()); }
     bool stop_pressed() override;
