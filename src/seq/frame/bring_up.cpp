@@ -79,7 +79,11 @@ void Machine::bring_up() {
     // 6. The clock: idle mode with the idle task.
     clock.set_tasks(&rt.idle, &rt.playback);
     clock.set_card_present(card_present);
-    clock.clock_save_start();
+    // KOLMNOW: the program's reckoning of the date starts at the fixed time.
+    if (s.fixed_now)
+        clock.clock_save_start(*s.fixed_now);
+    else
+        clock.clock_save_start();
     clock.clock_idle();
 
     // 7. Mixer and FM voices; the configured tempo.
