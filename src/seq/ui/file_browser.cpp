@@ -251,6 +251,15 @@ std::string trimmed_name(std::string s) {
     return s;
 }
 
+// A line of text that is no menu (a "$" in a path is no hot letter), cut to the line.
+void show_plain_line(UiContext& c, const std::string& text, int row) {
+    c.menus.forget_hot(row - MENU_FIRST_ROW);
+    c.screen.set_current_attr(c.config.A_GEN());
+    c.screen.write_repeat_at(' ', TEXT_LAST_COLUMN, TEXT_FIRST_COLUMN, row);
+    c.screen.set_pos(TEXT_FIRST_COLUMN, row);
+    c.screen.put_text(clipped(text, TEXT_LAST_COLUMN));
+}
+
 bool has_wildcards(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
 }  // namespace
@@ -309,7 +318,7 @@ bool show_file_view(UiContext& c, const std::string& dir, const std::string& pat
 
 bool ask_file_name(UiContext& c, const FileQuestion& q, std::string& path, std::string& dir, std::string& chosen) {
     for (;;) {
-        if (q.show_path) c.menus.show_menu("current path=" + cp437_text(dir), COMMAND_MENU_LINE);
+        if (q.show_path) show_plain_line(c, "current path=" + cp437_text(dir), MENU_FIRST_ROW + COMMAND_MENU_LINE);
         c.messages.clear_message();
         c.screen.set_pos(TEXT_FIRST_COLUMN, MESSAGE_ROW);
         if (!c.prompts.edit_text(q.prompt, path, PATH_MAX_LENGTH)) {

@@ -47,7 +47,7 @@ void set_current(UiContext& c, int n) {
 void show_sending(UiContext& c, int n, const std::string& item) {
     char head[32];
     std::snprintf(head, sizeof head, "Sending sysex #%d ", n);
-    c.messages.show_message(head + cp437_text(item), MESSAGE_KEEP, c.config.A_MSWORK());
+    c.messages.show_message(clipped(head + cp437_text(item), TEXT_LAST_COLUMN), MESSAGE_KEEP, c.config.A_MSWORK());
     c.messages.set_busy_state(1);
     c.keyboard.yield_once();
 }
