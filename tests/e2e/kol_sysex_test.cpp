@@ -16,6 +16,10 @@
 #include "kol_run.h"
 #include "shared/fm/bank_cmf.h"
 
+#include <adplug/cmf.h>
+#include <adplug/fprovide.h>
+#include <adplug/opl.h>
+
 namespace kolm_e2e {
 namespace {
 
@@ -235,6 +239,24 @@ TEST(KolSysex, EscDuringALongSendStopsItBetweenWholeMessages) {
     }
 }
 
+// An OPL chip that keeps what libadplug's CMF player writes, and for each
+// key-on the instrument registers of its channel at that moment.
+struct RecordingOpl : Copl {
+    std::array<int, 256> regs{};
+    std::vector<std::array<int, 11>> notes;  // modulator/carrier pairs as a CMF record orders them
+    void write(int reg, int val) override {
+        regs[static_cast<std::size_t>(reg & 0xFF)] = val;
+        if (reg >= 0xB0 && reg <= 0xB8 && (val & 0x20)) {
+            static constexpr int MODULATOR[9] = {0, 1, 2, 8, 9, 10, 16, 17, 18};
+            const int ch = reg - 0xB0, m = MODULATOR[ch], c = m + 3;
+            auto r = [&](int base) { return regs[static_cast<std::size_t>(base)]; };
+            notes.push_back({r(0x20 + m), r(0x20 + c), r(0x40 + m), r(0x40 + c), r(0x60 + m), r(0x60 + c), r(0x80 + m),
+                             r(0x80 + c), r(0xE0 + m), r(0xE0 + c), r(0xC0 + ch)});
+        }
+    }
+    void init() override {}
+};
+
 TEST(KolSysex, ACmfItemLoadsItsInstrumentsAndSendsNothing) {
     Scratch dir;
     // A bank of 20 instruments from the suite's own writer: its music block
@@ -247,8 +269,26 @@ TEST(KolSysex, ACmfItemLoadsItsInstrumentsAndSendsNothing) {
     cmf.resize(static_cast<std::size_t>(music));
     cmf[8] = static_cast<std::uint8_t>(music & 0xFF);
     cmf[9] = static_cast<std::uint8_t>(music >> 8);
-    cmf.insert(cmf.end(), {0x00, 0xFF, 0x2F, 0x00});
+    cmf[36] = 20;  // the number of instruments
+    cmf[37] = 0;
+    // The music block plays each instrument once on channel 0.
+    for (std::uint8_t i = 0; i < 20; ++i) {
+        const auto key = static_cast<std::uint8_t>(0x30 + i);
+        cmf.insert(cmf.end(), {0x00, 0xC0, i, 0x00, 0x90, key, 0x7F, 0x30, 0x80, key, 0x00, 0x30});
+    }
+    cmf.insert(cmf.end(), {0xFF, 0x2F, 0x00});
     write_bytes(dir / "syx" / "twenty.cmf", cmf);
+
+    // libadplug reads the same twenty instruments from the file.
+    RecordingOpl opl;
+    CcmfPlayer player(&opl);
+    ASSERT_TRUE(player.load((dir / "syx" / "twenty.cmf").string(), CProvider_Filesystem()));
+    for (int step = 0; step < 10000 && opl.notes.size() < 20 && player.update(); ++step) {
+    }
+    ASSERT_EQ(opl.notes.size(), 20u);
+    for (std::size_t i = 0; i < 20; ++i)
+        for (std::size_t k = 0; k < 11; ++k)
+            EXPECT_EQ(opl.notes[i][k], bank[i].bytes[k]) << "instrument " << i << " byte " << k;
     const RunResult r =
         run(sysex_spec(dir, "\"S\" " + insert_items({"twenty.cmf"}) + "\"s\" @idle @snap loaded aX y\n"));
     ASSERT_FALSE(r.timed_out) << r.out;
