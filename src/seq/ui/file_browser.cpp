@@ -350,10 +350,10 @@ bool ask_file_name(UiContext& c, const FileQuestion& q, std::string& path, std::
         std::string picked;
         const bool took = browse_files(c, browse_dir, pattern, picked);
         c.menus.show_menu("", MESSAGE_LINE);
-        if (took) {
-            dir = browse_dir;
-            path = picked;
-        }
+        // The directory the browser was left in, also by Esc, when it could be read.
+        int error = 0;
+        if (took || pf::read_directory(browse_dir, error)) dir = browse_dir;
+        if (took) path = picked;
     }
 }
 
