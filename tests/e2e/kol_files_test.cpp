@@ -89,6 +89,27 @@ TEST(KolFiles, SavedInEveryFormatAndLoadedBack) {
     EXPECT_TRUE(has(loaded.out, "[0,145,36,100]")) << loaded.out;
 }
 
+TEST(KolFiles, AppendAddsTheTracksAndAnUnknownFileLeavesTheSongButTakesItsName) {
+    Scratch dir;
+    ASSERT_TRUE(write_song((dir / "one.kol").string(), 120, {one_note_per_beat("first", 1, 60, 2)}));
+    ASSERT_TRUE(write_song((dir / "two.kol").string(), 90, {one_note_per_beat("second", 2, 62, 3),
+                                                            one_note_per_beat("third", 3, 64, 3)}));
+    dir.write("notes.txt", "just text");
+    const std::string keys = "\"F\" \"a\" \"two\" ENTER @idle @snap appended "
+                             "\"F\" \"l\" \"notes.txt\" ENTER @idle @snap unknown aX y\n";
+    RunSpec spec = files_spec(dir, keys, {"one"});
+    spec.env.push_back("KOLMSAVE=saved.kol");
+    const RunResult r = run(spec);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_TRUE(has(row(dir, "appended", 48), "2 kolm track(s) loaded")) << row(dir, "appended", 48);
+    EXPECT_TRUE(has(row(dir, "appended", 1), "K:one     .kol")) << row(dir, "appended", 1);
+    EXPECT_TRUE(has(row(dir, "unknown", 48), "Unknown file type")) << row(dir, "unknown", 48);
+    EXPECT_TRUE(has(row(dir, "unknown", 1), ":notes   .txt")) << row(dir, "unknown", 1);
+    const RunResult saved = koldump_json(dir, "saved.kol");
+    ASSERT_EQ(saved.status, 0) << saved.out;
+    for (const char* name : {"first", "second", "third"}) EXPECT_TRUE(has(saved.out, name)) << saved.out;
+}
+
 TEST(KolFiles, RenameNeverReplacesAFileAndDeleteRemovesOne) {
     Scratch dir;
     dir.write("a.kol", "first");
