@@ -60,18 +60,6 @@ bool is_directory(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool exists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-int delete_file(const std::string& path) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) return disk_error_from(errno);
-    if (S_ISDIR(st.st_mode)) return EISDIR;
-    return ::unlink(path.c_str()) == 0 ? 0 : disk_error_from(errno);
-}
-
 int rename_no_replace(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return disk_error_from(errno);

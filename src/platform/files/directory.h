@@ -33,10 +33,6 @@ std::optional<std::uint64_t> free_bytes(const std::string& dir);
 bool readable_file(const std::string& path);
 // Whether path names a directory (links followed).
 bool is_directory(const std::string& path);
-bool exists(const std::string& path);
-
-// Deletes a file (never a directory). 0 or an errno value.
-int delete_file(const std::string& path);
 
 // Renames `from` to `to` without ever replacing an existing `to`: EEXIST when
 // it exists. 0 or an errno value.

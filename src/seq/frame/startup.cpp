@@ -82,7 +82,7 @@ std::string information_block(const Startup& s) {
            "- Stack   : " + std::to_string(s.stack_bytes) + " bytes\n";
 }
 
-StartResult start_up(Startup& s, const Environment& env, const CurrentDirReader& current_dir) {
+StartResult start_up(Startup& s, const platform::env::Environment& env, const CurrentDirReader& current_dir) {
     // 1. The options only add to the stored AUTO setting.
     std::uint8_t autos = s.config.AUTO();
     if (s.option_given('y')) autos |= AUTO_SYSEX;
@@ -153,8 +153,9 @@ int finish(Startup& s) {
 int run_kol(int argc, const char* const* argv) {
     Startup s;
     s.options = Options::parse(argc, argv);
-    s.wait_key = [&s] { s.console_keys.wait_key(); };
-    switch (start_up(s, read_environment())) {
+    s.env = platform::env::read_environment();
+    s.wait_key = [&s] { s.console_keys.wait_key(s.env); };
+    switch (start_up(s, s.env)) {
     case StartResult::stopped_ok: return EXIT_OK;
     case StartResult::stopped_failed: return EXIT_FAILED;
     case StartResult::run: break;

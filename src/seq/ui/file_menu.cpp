@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/files/directory.h"
+#include "platform/files/file_entry.h"
 #include "seq/files/backup.h"
 #include "seq/files/song_loader.h"
 #include "seq/files/track_install.h"
@@ -131,7 +132,7 @@ void FileCommand::remove() {
     std::string path, chosen;
     if (!ask("Delete file", true, ".kol", path, chosen)) return;
     confirmed_ = true;
-    if (pf::delete_file(chosen) == 0)
+    if (pf::remove_file(chosen) == 0)
         c_.messages.show_info(INFO_DELETED);
     else
         c_.messages.show_error(ERROR_DELETE);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/files/directory.h"
+#include "platform/files/file_entry.h"
 #include "platform/files/whole_file.h"
 #include "seq/files/backup.h"
 #include "seq/files/sysex_list.h"
@@ -134,7 +135,7 @@ void receive_item(UiContext& c) {
     if (count >= files::SYSEX_LIST_MAX_ITEMS) return;  // refused silently
     std::string path = count > 0 ? files::sysex_item(c.song, fs.sysex_current) : "*.*", chosen;
     if (!ask_sysex_file(c, "Receive sysex file", false, path, chosen)) return;
-    if (pf::exists(chosen)) {
+    if (pf::entry_status(chosen) == 0) {
         c.messages.clear_message();
         c.screen.set_pos(TEXT_FIRST_COLUMN, MESSAGE_ROW);
         const KeyCode k = c.prompts.ask_key("File exists... Overwrite ? (Y/n)");
