@@ -12,6 +12,8 @@
 #include <fstream>
 #include <thread>
 
+#include "../support/jack_peer.h"
+#include "../support/jack_server.h"
 #include "../support/pty_pair.h"
 #include "kol_run.h"
 #include "shared/fm/bank_cmf.h"
@@ -166,6 +168,47 @@ TEST(KolSysex, SendAllGoesOutWholeInOrderWithThePauseAfterEachMessage) {
         EXPECT_GE(gap.count(), 190) << "before message " << i;
         EXPECT_LT(gap.count(), 600) << "before message " << i;
     }
+}
+
+TEST(KolSysex, DumpsGoOutWholeThroughJack) {
+    kolm_test::JackServer server;  // first in, last out
+    std::string why;
+    if (!server.start(why)) GTEST_SKIP() << why;
+    kolm_test::JackPeer peer;
+    ASSERT_TRUE(peer.open("sysex-peer"));
+    Scratch dir;
+    const Bytes bank_a = dx7_bank(3), bank_b = dx7_bank(4);
+    Bytes both = bank_a;
+    both.insert(both.end(), bank_b.begin(), bank_b.end());
+    write_bytes(dir / "syx" / "banks.syx", both);
+    // The peer connects while kol waits; then the list goes out.
+    RunSpec spec = sysex_spec(dir, "\"S\" " + insert_items({"banks.syx"}) + "@wait 3000 19 @idle @snap sent aX y\n");
+    for (auto& e : spec.env)
+        if (e.rfind("KOLMMIDI=", 0) == 0) e = "KOLMMIDI=jack";
+    spec.env.push_back("JACK_DEFAULT_SERVER=" + server.name());
+    std::atomic<bool> connected{false};
+    std::thread connect([&] {
+        const auto give_up = Clock::now() + std::chrono::seconds(10);
+        while (!connected && Clock::now() < give_up) {
+            if (peer.connect_to_kolm()) connected = true;
+            else std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    const RunResult r = run(spec);
+    connect.join();
+    ASSERT_FALSE(r.timed_out) << r.out;
+    ASSERT_TRUE(connected.load()) << "kol's JACK ports never appeared";
+    EXPECT_TRUE(has(row(dir, "sent", 48), "Sysex files sent")) << row(dir, "sent", 48);
+    Bytes wire;
+    for (const auto& e : peer.settle()) wire.insert(wire.end(), e.bytes.begin(), e.bytes.end());
+    Arrived got;
+    got.bytes = wire;
+    got.at.assign(wire.size(), Clock::now());
+    std::vector<Clock::time_point> starts;
+    const auto messages = sysex_of(got, starts);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].first, bank_a);
+    EXPECT_EQ(messages[1].first, bank_b);
 }
 
 TEST(KolSysex, ADumpOfThreeMessagesWithGapsIsReceivedIntoOneFile) {
