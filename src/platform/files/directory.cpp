@@ -55,6 +55,11 @@ bool readable_file(const std::string& path) {
     return ::access(path.c_str(), R_OK) == 0;
 }
 
+std::time_t modified_time(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mtime : 0;
+}
+
 bool is_directory(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

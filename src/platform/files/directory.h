@@ -33,6 +33,8 @@ std::optional<std::uint64_t> free_bytes(const std::string& dir);
 bool readable_file(const std::string& path);
 // Whether path names a directory (links followed).
 bool is_directory(const std::string& path);
+// The modification time of what path names (links followed); 0 when unknown.
+std::time_t modified_time(const std::string& path);
 
 // Renames `from` to `to` without ever replacing an existing `to`: EEXIST when
 // it exists. 0 or an errno value.

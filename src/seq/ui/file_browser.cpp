@@ -62,7 +62,7 @@ std::optional<files::Listing> read_listing(const std::string& dir, const std::st
     for (const pf::DirectoryEntry& e : *raw) entries.push_back({e.name, e.directory, e.size, e.modified});
     std::vector<std::string> patterns;
     if (!pattern.empty()) patterns.push_back(pattern);
-    return files::make_listing(entries, patterns, dir == "/");
+    return files::make_listing(entries, patterns, dir == "/", pf::modified_time(pf::absolute_path(dir, "..")));
 }
 
 class FileView {
