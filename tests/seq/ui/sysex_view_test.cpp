@@ -21,6 +21,7 @@ protected:
 };
 
 TEST_F(SysexViewTest, TheListWithTheCursorOnTheSecondItem) {
+    pass();
     press(key::DOWN);
     pass();
     expect_golden("sysex");
