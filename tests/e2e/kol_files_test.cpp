@@ -89,6 +89,28 @@ TEST(KolFiles, SavedInEveryFormatAndLoadedBack) {
     EXPECT_TRUE(has(loaded.out, "[0,145,36,100]")) << loaded.out;
 }
 
+TEST(KolFiles, ATakeRecordedInKolIsSavedLoadedBackAndExported) {
+    Scratch dir;
+    // Record a note into the empty song, keep it, save it, clear the memory,
+    // load the file and export it as a MIDI file.
+    const std::string keys =
+        "^R \" \" @wait 2500 @midi 90 3C 64 @wait 300 @midi 80 3C 40 @wait 600 \" \" @snap keep \" \" @idle "
+        "\"F\" \"s\" \"k\" 25 \"take\" ENTER @idle @snap saved \"F\" \"c\" \"y\" @idle "
+        "\"F\" \"l\" \"take\" ENTER @idle @snap loaded \"F\" \"s\" \"m\" ENTER @idle @snap exported aX y\n";
+    const RunResult r = run(files_spec(dir, keys));
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_TRUE(has(row(dir, "keep", 48), "Keep recorded track ?")) << row(dir, "keep", 48);
+    EXPECT_TRUE(has(row(dir, "saved", 48), "File saved")) << row(dir, "saved", 48);
+    EXPECT_TRUE(has(row(dir, "loaded", 48), "1 kolm track(s) loaded")) << row(dir, "loaded", 48);
+    EXPECT_TRUE(has(row(dir, "exported", 48), "File saved")) << row(dir, "exported", 48);
+    const RunResult song = koldump_json(dir, "take.kol");
+    ASSERT_EQ(song.status, 0) << song.out;
+    EXPECT_TRUE(has(song.out, ",144,60,100]")) << song.out;
+    const RunResult csv = run({"/usr/bin/midicsv", {(dir / "take.mid").string()}, {}, dir.dir().string()});
+    ASSERT_EQ(csv.status, 0) << csv.out;
+    EXPECT_TRUE(has(csv.out, "Note_on_c, 0, 60, 100")) << csv.out;
+}
+
 TEST(KolFiles, AppendAddsTheTracksAndAnUnknownFileLeavesTheSongButTakesItsName) {
     Scratch dir;
     ASSERT_TRUE(write_song((dir / "one.kol").string(), 120, {one_note_per_beat("first", 1, 60, 2)}));
