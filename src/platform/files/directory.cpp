@@ -20,13 +20,13 @@ std::optional<std::vector<DirectoryEntry>> read_directory(const std::string& dir
         return std::nullopt;
     }
     std::vector<DirectoryEntry> out;
-    const std::string prefix = dir.empty() || dir.back() == '/' ? dir : dir + "/";
     errno = 0;
     while (const dirent* e = ::readdir(d)) {
         if (e->d_name[0] == '.') continue;  // ".", "..", hidden
         struct stat st;
         const std::string name = e->d_name;
-        if (::stat((prefix + name).c_str(), &st) != 0) continue;
+        // Relative to the open directory: no path walk per entry.
+        if (::fstatat(::dirfd(d), e->d_name, &st, 0) != 0) continue;
         DirectoryEntry entry;
         entry.name = name;
         if (S_ISDIR(st.st_mode)) {

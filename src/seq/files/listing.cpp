@@ -40,14 +40,24 @@ std::string display_name(const ListingEntry& e) {
 }
 
 // Sorting: extension, then name, each ignoring case; bytes decide a tie.
-bool listed_before(const ListingEntry& a, const ListingEntry& b) {
-    const auto [ab, ae] = split_name(a.name);
-    const auto [bb, be] = split_name(b.name);
-    const std::string fae = folded(ae), fbe = folded(be);
-    if (fae != fbe) return fae < fbe;
-    const std::string fab = folded(ab), fbb = folded(bb);
-    if (fab != fbb) return fab < fbb;
-    return a.name < b.name;
+// The folded keys are made once per entry, not once per comparison.
+void sort_entries(std::vector<ListingEntry>& entries) {
+    struct Keyed {
+        std::string ext, base;
+        ListingEntry entry;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(entries.size());
+    for (ListingEntry& e : entries) {
+        const auto [base, ext] = split_name(e.name);
+        keyed.push_back({folded(ext), folded(base), std::move(e)});
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.ext != b.ext) return a.ext < b.ext;
+        if (a.base != b.base) return a.base < b.base;
+        return a.entry.name < b.entry.name;
+    });
+    for (std::size_t i = 0; i < keyed.size(); ++i) entries[i] = std::move(keyed[i].entry);
 }
 
 bool glob(std::string_view p, std::string_view n) {
@@ -96,8 +106,8 @@ Listing make_listing(const std::vector<RawEntry>& raw, const std::vector<std::st
         }
         if (match) files.push_back(std::move(e));
     }
-    std::sort(dirs.begin(), dirs.end(), listed_before);
-    std::sort(files.begin(), files.end(), listed_before);
+    sort_entries(dirs);
+    sort_entries(files);
     if (!at_root) l.entries.push_back({EntryKind::directory, "..", 0, parent_modified});
     for (auto& d : dirs) l.entries.push_back(std::move(d));
     l.first_file = l.count();
