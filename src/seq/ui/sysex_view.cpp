@@ -170,7 +170,6 @@ void receive_item(UiContext& c) {
     }
     add_item(c, path);
     c.messages.show_info(INFO_RECEIVED);
-    (void)ERROR_BAD_SYSEX;
 }
 
 void pause_prompt(UiContext& c) {
