@@ -182,7 +182,7 @@ TEST(KolSysex, DumpsGoOutWholeThroughJack) {
     both.insert(both.end(), bank_b.begin(), bank_b.end());
     write_bytes(dir / "syx" / "banks.syx", both);
     // The peer connects while kol waits; then the list goes out.
-    RunSpec spec = sysex_spec(dir, "\"S\" " + insert_items({"banks.syx"}) + "@wait 3000 19 @idle @snap sent aX y\n");
+    RunSpec spec = sysex_spec(dir, "\"S\" " + insert_items({"banks.syx"}) + "@wait 4000 19 @idle @snap sent aX y\n");
     for (auto& e : spec.env)
         if (e.rfind("KOLMMIDI=", 0) == 0) e = "KOLMMIDI=jack";
     spec.env.push_back("JACK_DEFAULT_SERVER=" + server.name());
