@@ -230,7 +230,7 @@ TEST(KolSysex, ADumpOfThreeMessagesWithGapsIsReceivedIntoOneFile) {
         const auto give_up = Clock::now() + std::chrono::seconds(20);
         while (!fs::exists(dir / "ready.txt") && Clock::now() < give_up)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
         for (std::size_t i = 0; i < dump.size(); ++i) {
             if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
             cable.send(dump[i]);
@@ -247,7 +247,7 @@ TEST(KolSysex, ADumpOfThreeMessagesWithGapsIsReceivedIntoOneFile) {
     for (const Bytes& m : dump) all.insert(all.end(), m.begin(), m.end());
     EXPECT_EQ(read_bytes(dir / "syx" / "dump.syx"), all);
     EXPECT_EQ(read_bytes(dir / "syx" / "dump.BAK"), (Bytes{0xF0, 0x01, 0xF7}));
-    EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(2300));  // one second after the last 0xF7
+    EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(2600));  // one second after the last 0xF7
     const RunResult saved = run({koldump_path(), {"--json", (dir / "saved.kol").string()}, {}, dir.dir().string()});
     EXPECT_TRUE(has(saved.out, "dump.syx")) << saved.out;
 }
