@@ -219,7 +219,7 @@ bool FileView::run(std::string& picked) {
             else
                 search_.clear();
             show_search();
-            if (!search_.empty()) move_to(search_entry(listing_, search_));
+            move_to(search_entry(listing_, search_));
             continue;
         case key::ENTER:
         case key::CTRL_ENTER: {

@@ -42,6 +42,7 @@ TEST(FileBrowser, SearchingFindsTheFirstGreaterNameOfItsRange) {
     EXPECT_EQ(search_entry(l, "zz"), 8);   // none greater: the last entry of the range
     EXPECT_EQ(search_entry(l, "D"), 1);    // a capital searches the directories
     EXPECT_EQ(search_entry(l, "DIR1"), 2);
+    EXPECT_EQ(search_entry(l, ""), 0);     // an emptied text: the first directory entry
 }
 
 TEST(FileBrowser, SpaceStepsThroughTheMatchesOfTheRangeAndWraps) {
