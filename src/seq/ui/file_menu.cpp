@@ -8,6 +8,7 @@
 #include "seq/files/song_loader.h"
 #include "seq/files/track_install.h"
 #include "seq/ui/file_browser.h"
+#include "seq/ui/message_tables.h"
 #include "seq/ui/navigation.h"
 #include "seq/ui/view_frame.h"
 
@@ -25,7 +26,7 @@ constexpr const char* CLEAR_QUESTION = "Confirm clearing memory ? (y/N)";
 // Numbered messages.
 constexpr int ERROR_OPEN = 20, ERROR_DELETE = 21, ERROR_LOADING = 22, ERROR_SAVING = 24, ERROR_RENAMING = 47,
               ERROR_UNKNOWN_TYPE = 50;
-constexpr int INFO_DELETED = 1, INFO_CLEARED = 2, INFO_RENAMED = 69, INFO_SAVED = 91;
+constexpr int INFO_DELETED = 1, INFO_CLEARED = 2, INFO_RENAMED = 69, INFO_SAVED = info_message::FILE_SAVED;
 constexpr int WORK_LOADING = 2, WORK_SAVING = 3;
 
 bool ends_with_folded(const std::string& s, std::string_view end) {

@@ -68,7 +68,7 @@ constexpr std::array<std::string_view, 59> ERRORS = {
     "No SoundFont: the built-in synthesizer is off",
 };
 
-constexpr std::array<std::string_view, 91> INFOS = {
+constexpr std::array<std::string_view, 93> INFOS = {
     "File deleted",
     "Memory cleared",
     "beat continuity ok for selection",
@@ -160,6 +160,8 @@ constexpr std::array<std::string_view, 91> INFOS = {
     "Metronome blinking off",
     "Metronome blinking on",
     // Linux platform
+    "Nothing to undo",
+    "Nothing to redo",
     "File saved",
 };
 
