@@ -26,6 +26,8 @@ public:
     files::CaptureState sysex_capture() override;
     int load_fm_bank(std::span<const std::uint8_t> cmf) override;
     void song_stored() override;
+    // The Manip menus, drawing from the program's one random generator.
+    void manip_menu() override;
 
 private:
     Machine& m_;

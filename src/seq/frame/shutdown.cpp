@@ -43,13 +43,13 @@ void Machine::shut_down() {
     if (shut) return;
     shut = true;
     // The information block at exit names the directories the file commands left.
-    s.music_dir = ui.files.music_dir;
-    s.sysex_dir = ui.files.sysex_dir;
+    s.music_dir = ui.state.files.music_dir;
+    s.sysex_dir = ui.state.files.sysex_dir;
     // The display context finishes first, then nothing runs but this thread.
     display_running = false;
     while (contexts.display_exists()) contexts.command_yield_to_display();
 
-    // 1.-2. No task any more, notes off, the port stopped, the clock stopped.
+    // No task any more, notes off, the port stopped, the clock stopped.
     clock.clock_stop();
     silence_all();
     port.port_stop();
@@ -57,16 +57,16 @@ void Machine::shut_down() {
 
     write_save_file();
 
-    // 3. The terminal as it was.
+    // The terminal as it was.
     screen.screen_restore();
     d.term->close();
     print_environment_notes();
 
-    // 4. The start directory.
+    // The start directory.
     std::error_code ec;
     fs::current_path(s.start_dir, ec);
 
-    // 5. The closing words and the banner.
+    // The closing words and the banner.
     std::fputs(CLOSING_WORDS, s.out);
     std::fputs(shared::config::BANNER, s.out);
     std::fflush(s.out);
