@@ -17,6 +17,8 @@
 //   KOLMPOOL   test hook: the free-memory figure in bytes that sizes the song pool
 //   KOLMSEED   test hook: the seed of the random generator (default: time of day)
 //   KOLMCFGDUMP test hook: a file that receives the settings block in use at start
+//   KOLMNOW    test hook: a fixed date and time for every date shown
+//              ("YYYY-MM-DD HH:MM[:SS]" local time, or seconds since 1970)
 // kolpe:
 //   KOLMARENA  test hook: the size in bytes of the description memory
 //   XDG_CACHE_HOME (or HOME) where compiled descriptions of read-only directories go
@@ -27,6 +29,7 @@
 // Tests build this value instead of changing the process environment.
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -55,6 +58,7 @@ struct Environment {
     std::optional<std::uint64_t> pool_bytes;
     std::optional<std::uint32_t> seed;
     std::optional<std::string> config_dump;
+    std::optional<std::time_t> now;  // KOLMNOW
     std::optional<std::uint64_t> arena_bytes;  // KOLMARENA
     std::string cache_dir;  // $XDG_CACHE_HOME/kolm, else $HOME/.cache/kolm; empty when neither is set
     std::vector<std::string> refused;  // "KOLMPOOL=lots: not a decimal number in range, ignored"
@@ -68,6 +72,9 @@ using EnvironmentLookup = std::function<const char*(const char*)>;
 
 // The process environment.
 const char* process_environment(const char* name);
+
+// KOLMNOW's forms; nullopt for anything else.
+std::optional<std::time_t> parse_fixed_now(const std::string& text);
 
 Environment read_environment(const EnvironmentLookup& lookup = process_environment);
 

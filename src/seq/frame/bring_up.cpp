@@ -92,7 +92,11 @@ void Machine::speaker_metronome() {
 void Machine::start_clock() {
     clock.set_tasks(&rt.idle, &rt.playback);
     clock.set_card_present(card_present);
-    clock.clock_save_start();
+    // KOLMNOW: the program's reckoning of the date starts at the fixed time.
+    if (s.fixed_now)
+        clock.clock_save_start(*s.fixed_now);
+    else
+        clock.clock_save_start();
     clock.clock_idle();
 }
 
@@ -107,6 +111,15 @@ void Machine::start_fm(const shared::midi::CardSettings& card) {
 
 // The songs of the command line, then the baseline a rescue file is judged by.
 void Machine::load_songs_given() {
+    // First the directories and settings of the file commands and the librarian.
+    ui::FilesState& files = ui.state.files;
+    files.start_dir = s.start_dir;
+    files.music_dir = s.music_dir;
+    files.sysex_dir = s.sysex_dir;
+    files.sysex_home = s.sysex_home;
+    files.sysex_pause = s.config.SYSEXPAUSE();
+    files.fixed_now = s.fixed_now;
+
     SongLoadReport report;
     report.loading = [this](const std::string&) { ui.messages.show_work(2); };
     report.failed = [this](const files::LoadResult&) {

@@ -92,10 +92,11 @@ Machine::Machine(Startup& st, Devices& dv)
     auto& kb = d.term->keyboard();
     kb.set_wait_hook([this] { yield_to_display(); });
     kb.set_wait_interval_ms(IDLE_WAIT_MS);
-    // Idle: no pass running and a key awaited, the record prompt included.
+    // Idle: no pass running and a key awaited, the record prompt included;
+    // a sysex transfer that looks for Esc is busy.
     d.term->set_idle_hook([this] {
-        return awaiting_answer ||
-               (song.state.pass_mode.load() == song::PASS_IDLE && clock.mode() != clock::ClockMode::play);
+        return awaiting_answer || (song.state.pass_mode.load() == song::PASS_IDLE &&
+                                   clock.mode() != clock::ClockMode::play && !ui.state.files.transferring);
     });
     d.term->set_save_hook([this](const std::string& path) {
         if (!files::save_song(path, song::SAVE_NATIVE, song, s.config, false))

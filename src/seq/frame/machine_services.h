@@ -21,6 +21,12 @@ public:
     // No keyboard macro records or plays yet: the field shows its full stop.
     void show_macro_state() override;
     edit::Random& random() override;
+    // The file commands' and the librarian's share (machine_files.cpp).
+    void send_sysex(const std::uint8_t* bytes, std::size_t count) override;
+    void arm_sysex_capture(std::uint8_t* destination, std::size_t limit) override;
+    files::CaptureState sysex_capture() override;
+    int load_fm_bank(std::span<const std::uint8_t> cmf) override;
+    void song_stored() override;
     // The Manip menus, drawing from the program's one random generator.
     void manip_menu() override;
 

@@ -42,6 +42,9 @@ void Machine::silence_all() {
 void Machine::shut_down() {
     if (shut) return;
     shut = true;
+    // The information block at exit names the directories the file commands left.
+    s.music_dir = ui.state.files.music_dir;
+    s.sysex_dir = ui.state.files.sysex_dir;
     // The display context finishes first, then nothing runs but this thread.
     display_running = false;
     while (contexts.display_exists()) contexts.command_yield_to_display();

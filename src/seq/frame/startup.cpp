@@ -115,6 +115,8 @@ StartResult start_up(Startup& s, const platform::env::Environment& env, const Cu
     for (const std::string& r : env.refused) print(s.err, "kol: " + r + "\n");
     if (env.music_dir) s.music_dir = absolute_from(s.start_dir, *env.music_dir);
     if (env.sysex_dir) s.sysex_dir = absolute_from(s.start_dir, *env.sysex_dir);
+    if (env.sysex_dir) s.sysex_home = s.sysex_dir;
+    s.fixed_now = env.now;
     if (env.help_file) s.help_file = absolute_from(s.start_dir, *env.help_file);
 
     // File calls report failures through errno and raise the flag.

@@ -53,6 +53,8 @@ struct Startup {
     std::string music_dir;
     std::string sysex_dir;
     std::string help_file = DEFAULT_HELP_FILE;
+    std::optional<std::string> sysex_home;  // SYSEXDIR as set, absolute
+    std::optional<std::time_t> fixed_now;   // KOLMNOW
 
     std::uint64_t free_bytes = 0;   // the figure the pool was sized from
     std::uint64_t stack_bytes = 0;  // what the pool left of it

@@ -6,6 +6,7 @@
 #include "seq/ui/dispatch_edit.h"
 #include "seq/ui/keys_note_event.h"
 #include "seq/ui/navigation.h"
+#include "seq/ui/sysex_view.h"
 #include "seq/ui/view_frame.h"
 
 namespace seq::ui {
@@ -85,7 +86,7 @@ void Dispatcher::view_key(KeyCode key) {
     case VIEW_INFO:
         if (idle()) sv.info_key(key);
         break;
-    case VIEW_SYSEX: sv.sysex_view_key(key); break;
+    case VIEW_SYSEX: sysex_view_key(c_, key); break;
     case VIEW_LOOK: track_page_key(c_, key); break;
     case VIEW_HELP:
         if (idle()) sv.help_scroll_key(key);

@@ -3,7 +3,9 @@
 
 #include "seq/ui/dispatch.h"
 #include "seq/ui/dispatch_edit.h"
+#include "seq/ui/file_menu.h"
 #include "seq/ui/navigation.h"
+#include "seq/ui/sysex_view.h"
 #include "seq/ui/view_frame.h"
 
 namespace seq::ui {
@@ -74,7 +76,7 @@ bool Dispatcher::view_switch_key(KeyCode key) {
         if (idle()) ui.current_view = VIEW_HELP;
         return true;
     case 'F':
-        if (idle()) c_.services.file_menu();
+        if (idle()) file_menu(c_);
         return true;
     case 'S': ui.current_view = VIEW_SYSEX; return true;
     case 'L': ui.current_view = VIEW_LOOK; return true;
@@ -141,7 +143,7 @@ bool Dispatcher::control_key(KeyCode key) {
         show_info(INFO_INITIAL_SENT);
         return true;
     case ctrl::S:
-        if (idle()) sv.send_sysex_list();
+        if (idle()) send_sysex_list(c_);
         return true;
     case ctrl::V:
         for (int t = 0; t < song::TRACK_COUNT; ++t)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "seq/ui/navigation.h"
+#include "seq/ui/sysex_view.h"
 #include "seq/ui/view_frame.h"
 #include "seq/ui/view_note_event.h"
 
@@ -121,6 +122,12 @@ void Display::display_pass() {
     case VIEW_EVENT: draw_event_view(c_, snapshot_); break;
     case VIEW_FILE:
         ui.drawn.view = VIEW_FILE;
+        break;
+    case VIEW_SYSEX:
+        draw_sysex_view(c_, ui.redraw);
+        ui.redraw = REDRAW_NONE;
+        ui.drawn.view = VIEW_SYSEX;
+        ui.drawn.track = c_.current_track();
         break;
     default:
         // The other views draw themselves through their hook; a view switch still

@@ -68,7 +68,7 @@ constexpr std::array<std::string_view, 59> ERRORS = {
     "No SoundFont: the built-in synthesizer is off",
 };
 
-constexpr std::array<std::string_view, 92> INFOS = {
+constexpr std::array<std::string_view, 93> INFOS = {
     "File deleted",
     "Memory cleared",
     "beat continuity ok for selection",
@@ -162,6 +162,7 @@ constexpr std::array<std::string_view, 92> INFOS = {
     // Linux platform
     "Nothing to undo",
     "Nothing to redo",
+    "File saved",
 };
 
 constexpr std::array<std::string_view, 6> WORKS = {

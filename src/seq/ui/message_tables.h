@@ -27,6 +27,7 @@ inline constexpr int SYNTH_FAILED = 59;  // no SoundFont could be loaded
 namespace info_message {
 inline constexpr int NOTHING_TO_UNDO = 91;
 inline constexpr int NOTHING_TO_REDO = 92;
+inline constexpr int FILE_SAVED = 93;
 }  // namespace info_message
 
 }  // namespace seq::ui

@@ -66,7 +66,7 @@ bool Prompts::edit_text(std::string_view prompt, std::string& text, int max_len)
     const int c = screen_.get_col(), row = screen_.get_row();
     // Mended: a prompt reaching column 78 still leaves a field of one cell.
     const int width = std::max(1, TEXT_LAST_COLUMN - c);
-    max_len = std::clamp(max_len, 0, TEXT_MAX_LENGTH);
+    max_len = std::clamp(max_len, 0, max_len == PATH_MAX_LENGTH ? PATH_MAX_LENGTH : TEXT_MAX_LENGTH);
     LineEditor ed(text.substr(0, static_cast<std::size_t>(max_len)), max_len);
     int start = 0;
 

@@ -29,6 +29,8 @@ inline constexpr int NUMBER_CLEAR_FIRST = 0x01;  // clear row 48 before the prom
 inline constexpr int NUMBER_CLEAR_AFTER = 0x02;  // clear the prompt's row after Enter
 
 inline constexpr int TEXT_MAX_LENGTH = 99;
+// File names are paths of any length the system takes; the field scrolls.
+inline constexpr int PATH_MAX_LENGTH = 4095;
 inline constexpr int NUMBER_FIELD_WIDTH = 6;
 
 class Prompts {
@@ -39,7 +41,8 @@ public:
 
     // One key, a..z folded to A..Z.
     shared::screen::KeyCode ask_key(std::string_view prompt);
-    // A one-line text field; true when closed with Enter or Ctrl+Enter.
+    // A one-line text field; true when closed with Enter or Ctrl+Enter. max_len
+    // is at most TEXT_MAX_LENGTH, or PATH_MAX_LENGTH for a file name.
     bool edit_text(std::string_view prompt, std::string& text, int max_len);
     int edit_number(std::string_view prompt, int& value, int min, int max, shared::screen::KeyCode first_key,
                     int flags);

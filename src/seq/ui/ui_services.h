@@ -11,7 +11,11 @@
 // The hooks are called from the command context (keys) or the display
 // context (the display_ group); both are the foreground.
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
+
+#include "seq/files/sysex_transfer.h"
 
 #include "seq/edit/random.h"
 #include "shared/screen/key_codes.h"
@@ -92,6 +96,20 @@ public:
     virtual void send_event(int port, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
         (void)port, (void)status, (void)data1, (void)data2;
     }
+    // --- the file commands and the sysex librarian ---
+    // Raw bytes to the MIDI output, whole and in order (a sysex dump); waits
+    // for the device.
+    virtual void send_sysex(const std::uint8_t* bytes, std::size_t count) { (void)bytes, (void)count; }
+    // Arms the input's sysex capture on a buffer (null: disarms it) and tells
+    // what it holds.
+    virtual void arm_sysex_capture(std::uint8_t* destination, std::size_t limit) { (void)destination, (void)limit; }
+    virtual files::CaptureState sysex_capture() { return {}; }
+    // The instruments of a CMF image into the FM bank in use: their number,
+    // or -1 for a bank that ends before its music block.
+    virtual int load_fm_bank(std::span<const std::uint8_t> cmf) { (void)cmf; return -1; }
+    // The song in memory now is what its file holds (loaded, saved, cleared):
+    // a rescue file is written only for changes after this.
+    virtual void song_stored() {}
 
     // --- commands of other subsystems, started by keys ---
     // Each shows its own messages. `key` is the key that started it.
@@ -99,10 +117,7 @@ public:
     virtual void manip_menu() {}
     virtual void var_view_key(shared::screen::KeyCode key) { (void)key; }
     virtual void info_key(shared::screen::KeyCode key) { (void)key; }  // the notes editor
-    virtual void sysex_view_key(shared::screen::KeyCode key) { (void)key; }
     virtual void help_scroll_key(shared::screen::KeyCode key) { (void)key; }
-    virtual void file_menu() {}
-    virtual void send_sysex_list() {}
     virtual void clear_macros() {}
     // The Info, Help, Look, Sysex views draw themselves.
     virtual void draw_other_view(int view, int redraw) { (void)view, (void)redraw; }

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "seq/ui/note_view_state.h"
+#include "seq/ui/file_state.h"
 
 namespace seq::ui {
 
@@ -117,6 +118,7 @@ struct UiState {
     EventViewState event;
 
     DrawnState drawn;
+    FilesState files;  // the file commands and the sysex librarian
 };
 
 }  // namespace seq::ui

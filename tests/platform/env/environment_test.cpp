@@ -3,7 +3,10 @@
 // that does not read is refused by name.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/env/environment.h"
@@ -16,6 +19,23 @@ Environment read(const std::map<std::string, std::string>& vars) {
         auto it = vars.find(name);
         return it == vars.end() ? nullptr : it->second.c_str();
     });
+}
+
+TEST(Environment, KolmnowTakesADateAndTimeOrSecondsAndRefusesTheRest) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    struct Case {
+        const char* value;
+        std::optional<std::time_t> now;
+    } cases[] = {
+        {"2024-05-06 07:08", 1714979280}, {"2024-05-06T07:08:09", 1714979289}, {"1714979280", 1714979280},
+        {"2024-05-06", std::nullopt},     {"yesterday", std::nullopt},         {"12:00", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const Environment e = read({{"KOLMNOW", c.value}});
+        EXPECT_EQ(e.now, c.now) << c.value;
+        EXPECT_EQ(e.refused.size(), c.now ? 0u : 1u) << c.value;
+    }
 }
 
 TEST(Environment, EveryVariableLandsInItsField) {
