@@ -8,7 +8,9 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace kolm_test {
@@ -39,6 +41,14 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::string str() const { return path_.string(); }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    // The path of the file `name` in the directory, as a string.
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    // Writes `text` into the file `name` in the directory; returns its path.
+    std::string write(const std::string& name, std::string_view text) const {
+        const std::string p = file(name);
+        std::ofstream(p, std::ios::binary) << text;
+        return p;
+    }
 
     // Leaves the directory in place (a failed end-to-end run keeps its logs).
     void keep() { kept_ = true; }
