@@ -189,6 +189,20 @@ TEST(KolSession, SpaceStopsAPassThatWouldRunOn) {
     EXPECT_LT(ons.size(), 20u) << "the pass ended on the second SPACE";
 }
 
+// Ctrl+R in a play pass that cannot record: the error stays on the line
+// until the next key, as every error does.
+TEST(KolSession, ARefusedDropInStaysReadable) {
+    Scratch dir;
+    ASSERT_TRUE(write_song((dir / "song.kol").string(), 120, {one_note_per_beat("keys", 1, 60, 40)}));
+    RunSpec spec = kol_spec(dir, "\" \" @wait 400 ^R @wait 800 @shot during \" \" aX y\n", {"song"});
+    for (auto& e : spec.env)
+        if (e.rfind("KOLMPOOL=", 0) == 0) e = "KOLMPOOL=5064";
+    const RunResult r = run(spec);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_NE(row(dir, "during", 48).find("No memory left for recording"), std::string::npos)
+        << row(dir, "during", 48);
+}
+
 TEST(KolSession, AKeyScriptThatCannotBeReadIsAFailure) {
     Scratch dir;
     RunSpec spec = kol_spec(dir, "");

@@ -243,6 +243,9 @@ Machine::PassResult Machine::run_pass() {
         }
 
         key = next_key(NO_KEY);
+        // A key clears the message of the one before it, before it acts: an
+        // error this key brings (a drop-in refused) stays until the next.
+        if (key >= 0 && messages.message_pending()) messages.clear_message();
         if (key == KEY_CTRL_R && mode == PASS_PLAY) {
             // Drop-in: into the current track from this beat on.
             const engine::RecordChoice choice = rt.recorder.drop_in(st.current_track, beat, ui.record_append);
@@ -256,7 +259,6 @@ Machine::PassResult Machine::run_pass() {
             }
         }
         yield_to_display();
-        if (key >= 0 && messages.message_pending()) messages.clear_message();
         report_device_failures();
 
         if (key == KEY_SPACE || key == KEY_ALT_X) break;
