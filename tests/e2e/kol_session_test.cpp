@@ -113,6 +113,20 @@ TEST(KolSession, AutostartAndAutoquitPlayTheSongOnceAtItsTempo) {
     expect_notes_off_at_end(log);
 }
 
+// A song that ends by itself stops the pass a few ticks into a beat, after
+// the beat mark went on and before tick 48 would take it off: the time field
+// still goes back to its own colour.
+TEST(KolSession, APassEndingInsideABeatLeavesNoBeatMark) {
+    Scratch dir;
+    // The last event at tick 20 of beat 2, the track's end at beat 3.
+    TestTrack t{"keys", 1, 3, {{0, 0, 0x90, 60, 100}, {2, 20, 0x80, 60, 64}}};
+    ASSERT_TRUE(write_song((dir / "song.kol").string(), 239, {t}));
+    const RunResult r = run(kol_spec(dir, "@snap before\n", {"-s", "-q", "song"}));
+    ASSERT_FALSE(r.timed_out) << r.out;
+    const int idle = attribute(dir, "before", 22, 1);
+    for (int col = 22; col <= 39; ++col) EXPECT_EQ(attribute(dir, "exit", col, 1), idle) << "column " << col;
+}
+
 TEST(KolSession, SongsOfTheCommandLineFirstFailingThenLoadedAndAppended) {
     Scratch dir;
     ASSERT_TRUE(write_song((dir / "Second.kol").string(), 90, {one_note_per_beat("from second", 1, 60, 4)}));
