@@ -229,30 +229,35 @@ TEST(KolSession, AKeyScriptThatCannotBeReadIsAFailure) {
     EXPECT_EQ(r.out.find("Oooh"), std::string::npos) << "the machine was never brought up";
 }
 
-// The bring-up waits on the card's words for a key, names the error again
+// The bring-up waits on the card's words for a key; with no sound either the
+// card counts as absent and says so, waiting again; the error is named again
 // last, and a key after that clears it; why the device failed is on stderr.
 TEST(KolSession, AMidiDeviceThatDoesNotOpenIsSaidOnceAndTheProgramCarriesOn) {
     Scratch dir;
-    RunSpec spec = kol_spec(dir, "@snap wait \" \" @snap start \" \" @snap later aX y\n");
+    RunSpec spec = kol_spec(dir, "@snap wait \" \" @snap nocard \" \" @snap start \" \" @snap later aX y\n");
     for (auto& e : spec.env)
         if (e.rfind("KOLMMIDI=", 0) == 0) e = "KOLMMIDI=raw:" + (dir / "no" / "such" / "device").string();
     const RunResult r = run(spec);
     ASSERT_FALSE(r.timed_out) << r.out;
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(row(dir, "wait", 48).find("Unable to reset SB card..."), std::string::npos) << row(dir, "wait", 48);
+    EXPECT_NE(row(dir, "nocard", 48).find("No card detected! Check BLASTER variable or config... Hit any key."),
+              std::string::npos)
+        << row(dir, "nocard", 48);
     EXPECT_NE(row(dir, "start", 48).find("Unable to reset SB card"), std::string::npos) << row(dir, "start", 48);
     EXPECT_EQ(row(dir, "later", 48).find("Unable to reset SB card"), std::string::npos) << "said once";
     EXPECT_NE(r.out.find("no/such/device"), std::string::npos) << r.out;
 }
 
-// Nothing opens and nothing is automatic: the notice waits for a key, then
-// the program runs in simulation.
+// A device that was asked for and is missing: the notice waits for a key,
+// then the program runs in simulation.
 TEST(KolSession, NothingOpeningIsNoticedAndWaitsForAKey) {
     Scratch dir;
     RunSpec spec = kol_spec(dir, "@snap wait \" \" @snap start aX y\n");
     std::vector<std::string> env;
     for (auto& e : spec.env) {
         if (e.rfind("KOLMMIDI=", 0) == 0) e = "KOLMMIDI=none";
+        if (e.rfind("KOLMAUDIO=", 0) == 0) e = "KOLMAUDIO=wav:" + (dir / "no" / "such" / "dir.wav").string();
         if (e.rfind("KOLMOPL=", 0) != 0) env.push_back(e);
     }
     spec.env = env;
@@ -264,6 +269,34 @@ TEST(KolSession, NothingOpeningIsNoticedAndWaitsForAKey) {
         << row(dir, "wait", 48);
     EXPECT_EQ(row(dir, "start", 48).find("No card detected"), std::string::npos) << row(dir, "start", 48);
     EXPECT_EQ(char_at(row(dir, "start", 1), 64), U'm') << "the metronome falls back to the speaker";
+}
+
+// Simulation chosen on purpose (-x, or both devices "none"): the notice is
+// shown, but the first key is the program's: V switches to the Var view.
+TEST(KolSession, SimulationChosenOnPurposeShowsTheNoticeWithoutWaiting) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        bool audio_none;
+    };
+    const Case cases[] = {{"-x", {"-x"}, false}, {"both none", {}, true}};
+    for (const Case& c : cases) {
+        Scratch dir(c.audio_none ? "-none" : "-x");
+        RunSpec spec = kol_spec(dir, "@snap start V @snap var aX y\n", c.args);
+        std::vector<std::string> env;
+        for (auto& e : spec.env) {
+            if (c.audio_none && e.rfind("KOLMMIDI=", 0) == 0) e = "KOLMMIDI=none";
+            if (e.rfind("KOLMOPL=", 0) != 0) env.push_back(e);
+        }
+        spec.env = env;
+        const RunResult r = run(spec);
+        ASSERT_FALSE(r.timed_out) << c.what << r.out;
+        EXPECT_NE(row(dir, "start", 48).find("No card detected! Check BLASTER variable or config... Hit any key."),
+                  std::string::npos)
+            << c.what << ": " << row(dir, "start", 48);
+        EXPECT_NE(row(dir, "var", 3).find("vol bal key+"), std::string::npos) << c.what << ": the key was the program's";
+        EXPECT_EQ(row(dir, "var", 48).find("No card detected"), std::string::npos) << c.what;
+    }
 }
 
 TEST(KolSession, OptionXTouchesNoDeviceAndTheMetronomeFallsBackToTheSpeaker) {

@@ -39,6 +39,7 @@ void Machine::bring_up() {
     probe.midi_opened = !port.simulated();
     probe.audio_opened = d.audio && d.audio->sound();
     probe.auto_flags = (s.config.AUTO() & (AUTO_SYSEX | AUTO_START | AUTO_QUIT | AUTO_PASSED)) != 0;
+    probe.devices_declined = d.devices_declined;
     const shared::card::CardDecision decision = shared::card::decide_card(probe);
     card_present = decision.present;
 
@@ -61,7 +62,7 @@ void Machine::bring_up() {
     // A byte stored while the idle clock sleeps across ticks wakes it.
     if (d.timer) port.set_input_wake(&platform::clock::wake_timer, d.timer.get());
     int device_error = 0;
-    if (!port.port_start() || decision.notice == shared::card::CardNotice::unable_to_reset) {
+    if (!port.port_start() || decision.reset_failed) {
         messages.show_message(shared::card::card_notice_text(shared::card::CardNotice::unable_to_reset),
                               ui::MESSAGE_WAIT_KEY, s.config.A_MSERR());
         device_error = ui::error_message::CARD_RESET_FAILED;
@@ -119,16 +120,21 @@ void Machine::bring_up() {
     ui.redraw = ui::REDRAW_ALL;
     yield_to_display();
 
-    // 10. Nothing opened, nothing automatic: say so and wait for a key.
-    if (decision.notice == shared::card::CardNotice::no_card)
-        messages.show_message(shared::card::card_notice_text(decision.notice), ui::MESSAGE_WAIT_KEY,
-                              s.config.A_MSERR());
+    // 10. No card and nothing automatic: say so and wait for a key, when a
+    // device was missing. After -x (or both devices set to "none") nothing
+    // was: the notice comes last of the bring-up's words instead, and stays
+    // until the next key, which then acts as usual.
+    const std::uint8_t notice_attr = s.config.A_MSERR();
+    const char* no_card_text = shared::card::card_notice_text(shared::card::CardNotice::no_card);
+    if (decision.no_card && decision.no_card_waits)
+        messages.show_message(no_card_text, ui::MESSAGE_WAIT_KEY, notice_attr);
 
     // 11. Local control at start: 1 toggles once, 2 twice.
     const int local_mode = s.config.local_mode();
     if (local_mode == 1 || local_mode == 2)
         messages.show_info(rt.local_control_at_start(local_mode) ? 70 : 71);  // "Local control on"/"off"
     if (device_error) messages.show_error(device_error);
+    if (decision.no_card && !decision.no_card_waits) messages.show_message(no_card_text, ui::MESSAGE_UNTIL_KEY, notice_attr);
     last_track = song.state.current_track;
 }
 

@@ -62,6 +62,8 @@ bool open_devices(const Startup& s, Devices& d, std::string& error) {
     // -x: simulation, nothing of the card is opened.
     if (s.option_given('x')) return true;
     d.midi_chosen = shared::card::midi_chosen_by(std::getenv("KOLMMIDI"));
+    const auto is_none = [](const char* v) { return v && std::string_view(v) == "none"; };
+    d.devices_declined = is_none(std::getenv("KOLMMIDI")) && is_none(std::getenv("KOLMAUDIO"));
     d.midi = platform::midi::open_midi_device(platform::midi::midi_spec_from_environment(), d.midi_error);
     // "none" is no device: with nothing else open the program simulates.
     if (d.midi && d.midi->backend() == platform::midi::MidiBackend::none) d.midi.reset();

@@ -58,6 +58,7 @@ struct Devices {
     std::string midi_error;                // why KOLMMIDI's device did not open
     std::vector<std::string> audio_errors;  // KOLMAUDIO/KOLMOPL values refused, outputs that did not open
     bool midi_chosen = false;               // KOLMMIDI named a device
+    bool devices_declined = false;          // KOLMMIDI and KOLMAUDIO both "none"
     std::string save_path;                  // KOLMSAVE, absolute; empty: none
 };
 
