@@ -98,6 +98,8 @@ std::unique_ptr<TermSession> TermSession::open(Screen* screen, const SessionOpti
             CursesOptions co;
             co.bright_backgrounds = options.bright_backgrounds || env("KOLMTERM") == "bright";
             co.rows = options.rows;
+            co.min_rows = options.min_rows;
+            co.quit_hint = options.quit_hint;
             auto p = CursesPresenter::open(co, error);
             if (!p) return nullptr;
             s->terminal_presenter_ = p.get();

@@ -55,6 +55,7 @@ bool open_devices(const Startup& s, Devices& d, std::string& error) {
     d.screen = std::make_unique<shared::screen::Screen>();
     platform::term::SessionOptions options;
     options.script_start = s.console_keys.script_position();
+    options.quit_hint = "Alt+X then Y quits";
     d.term = platform::term::TermSession::open(d.screen.get(), options, error);
     if (!d.term) return false;
     if (const char* save = env("KOLMSAVE")) d.save_path = absolute_from(s.start_dir, save);
