@@ -21,14 +21,6 @@ namespace {
 
 using kolm_test::wait_until;
 
-std::vector<std::string> pane_rows(const std::string& pane) {
-    std::vector<std::string> rows;
-    std::istringstream in(pane);
-    std::string line;
-    while (std::getline(in, line)) rows.push_back(line);
-    return rows;
-}
-
 // The characters of a pane row from `col` on (UTF-8 decoded one code point at a time).
 std::string columns(const std::string& row, int col, int n) {
     std::string out;
@@ -46,7 +38,7 @@ std::string columns(const std::string& row, int col, int n) {
 // The pass moves the time field and the memory flash on; the rest of the
 // pane is the golden.
 std::string masked(const std::string& pane) {
-    std::vector<std::string> rows = pane_rows(pane);
+    std::vector<std::string> rows = lines_of(pane);
     std::string out;
     for (std::size_t r = 0; r < rows.size(); ++r) {
         std::string row = rows[r];
@@ -149,7 +141,7 @@ TEST_F(KolViewport, AResizeDuringAPassIsFollowed) {
 
     tmux.run("resize-window -t kol -x 80 -y 24");
     ASSERT_TRUE(wait_until([&] { return pane().find("00 first") == std::string::npos; }, 5000)) << pane();
-    std::vector<std::string> rows = pane_rows(settled());
+    std::vector<std::string> rows = lines_of(settled());
     ASSERT_EQ(rows.size(), 24u);
     EXPECT_NE(rows[1].find("tempo:060"), std::string::npos) << "the status line stays";
     EXPECT_NE(rows[18].find("39 last"), std::string::npos) << "the current track on the last scrolling row";
@@ -158,7 +150,7 @@ TEST_F(KolViewport, AResizeDuringAPassIsFollowed) {
 
     tmux.run("resize-window -t kol -x 80 -y 50");
     ASSERT_TRUE(shows("00 first")) << pane();
-    rows = pane_rows(settled());
+    rows = lines_of(settled());
     ASSERT_GE(rows.size(), 50u);
     EXPECT_NE(rows[44].find("39 last"), std::string::npos);
     EXPECT_EQ(rows[5].find("↑"), std::string::npos) << "nothing is scrolled away";
