@@ -63,6 +63,7 @@ struct AudioSystem::Parts {
     std::unique_ptr<AudioSink> sink;
     std::unique_ptr<LogChip> log;
     std::vector<std::string> errors;
+    std::string description;  // of the open sink
 };
 
 AudioSystem::AudioSystem(const AudioChoice& choice) : parts_(std::make_unique<Parts>()) {
@@ -75,6 +76,15 @@ AudioSystem::AudioSystem(const AudioChoice& choice) : parts_(std::make_unique<Pa
     case AudioChoice::Output::none: break;
     }
     if (!error.empty()) p.errors.push_back(error);
+    switch (choice.output) {
+    case AudioChoice::Output::alsa:
+        p.description = choice.target.empty() || choice.target == "default" ? "ALSA default device"
+                                                                            : "ALSA PCM " + choice.target;
+        break;
+    case AudioChoice::Output::jack: p.description = "JACK client KOLM-FM"; break;
+    case AudioChoice::Output::wav: p.description = "WAV file " + choice.target; break;
+    case AudioChoice::Output::none: break;
+    }
     if (p.sink) {
         p.renderer = std::make_unique<OplRenderer>(choice.core, p.sink->rate(), p.source, p.controls);
         error = p.sink->start(*p.renderer);
@@ -112,6 +122,7 @@ MixerPort& AudioSystem::mixer() { return parts_->controls; }
 Speaker& AudioSystem::speaker() { return parts_->controls; }
 bool AudioSystem::sound() const { return parts_->sink != nullptr; }
 const std::vector<std::string>& AudioSystem::errors() const { return parts_->errors; }
+std::string AudioSystem::describe() const { return parts_->sink ? parts_->description : std::string(); }
 double AudioSystem::latency_ms() const { return parts_->sink ? parts_->sink->latency_ms() : 0.0; }
 
 }  // namespace platform::audio

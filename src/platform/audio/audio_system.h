@@ -46,6 +46,10 @@ public:
 
     // Sound reaches a device or a file (counts towards the card being present).
     bool sound() const;
+    // The output the sound goes to, for the user: "ALSA default device",
+    // "ALSA PCM hw:1", "JACK client KOLM-FM", "WAV file /tmp/x.wav"; empty
+    // when none is open.
+    std::string describe() const;
     // Reasons for what did not open, one line each, for the caller to show.
     const std::vector<std::string>& errors() const;
     // Delay from a register write to its sound, from the output's buffer settings (0 without sound).

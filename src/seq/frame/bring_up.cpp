@@ -133,6 +133,11 @@ void Machine::bring_up() {
     const int local_mode = s.config.local_mode();
     if (local_mode == 1 || local_mode == 2)
         messages.show_info(rt.local_control_at_start(local_mode) ? 70 : 71);  // "Local control on"/"off"
+    // What opened, in the words of the system; an error and the notice of a
+    // chosen simulation say more, and come after it.
+    messages.show_message(device_line_for_screen(d.report, s.start_dir,
+                                                 ui::TEXT_LAST_COLUMN - ui::TEXT_FIRST_COLUMN + 1),
+                          ui::MESSAGE_UNTIL_KEY, s.config.A_MSINFO());
     if (device_error) messages.show_error(device_error);
     if (decision.no_card && !decision.no_card_waits) messages.show_message(no_card_text, ui::MESSAGE_UNTIL_KEY, notice_attr);
     last_track = song.state.current_track;

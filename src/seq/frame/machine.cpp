@@ -61,7 +61,10 @@ bool open_devices(const Startup& s, Devices& d, std::string& error) {
     if (const char* save = env("KOLMSAVE")) d.save_path = absolute_from(s.start_dir, save);
     d.timer = platform::clock::make_thread_timer();
     // -x: simulation, nothing of the card is opened.
-    if (s.option_given('x')) return true;
+    if (s.option_given('x')) {
+        d.report.option_x = true;
+        return true;
+    }
     d.midi_chosen = shared::midi::midi_chosen_by(std::getenv("KOLMMIDI"));
     const auto is_none = [](const char* v) { return v && std::string_view(v) == "none"; };
     d.devices_declined = is_none(std::getenv("KOLMMIDI")) && is_none(std::getenv("KOLMAUDIO"));
@@ -70,6 +73,15 @@ bool open_devices(const Startup& s, Devices& d, std::string& error) {
     if (d.midi && d.midi->backend() == platform::midi::MidiBackend::none) d.midi.reset();
     d.audio = platform::audio::AudioSystem::from_environment();
     d.audio_errors = d.audio->errors();
+
+    DeviceReport& r = d.report;
+    if (const char* v = env("KOLMMIDI")) r.midi_spec = v;
+    if (d.midi) r.midi = d.midi->describe();
+    r.midi_error = d.midi_error;
+    if (r.midi_spec.empty() && !d.midi && d.midi_error.empty()) r.midi_default_problem = platform::midi::default_midi_problem();
+    if (const char* v = env("KOLMAUDIO")) r.audio_spec = v;
+    r.audio = d.audio->describe();
+    r.audio_errors = d.audio_errors;
     return true;
 }
 
@@ -156,10 +168,14 @@ void Machine::write_save_file() {
 
 void Machine::print_environment_notes() {
     for (const std::string& w : d.term->warnings()) std::fprintf(stderr, "kol: %s\n", w.c_str());
-    if (d.midi_chosen && !d.midi_error.empty()) std::fprintf(stderr, "kol: %s\n", d.midi_error.c_str());
-    // The default output failing on a machine without sound is no news.
+    // What opened, and why not; the FM output's later reasons (the register
+    // log) besides the first, which the line gives.
+    const DeviceReport& r = d.report;
+    if (r.something_missing()) std::fprintf(stderr, "kol: %s\n", device_line(r).c_str());
     if (!env("KOLMAUDIO") && !env("KOLMOPL")) return;
-    for (const std::string& e : d.audio_errors) std::fprintf(stderr, "kol: %s\n", e.c_str());
+    const bool first_said = r.something_missing() && r.audio.empty() && r.audio_spec != "none";
+    for (std::size_t i = first_said ? 1 : 0; i < d.audio_errors.size(); ++i)
+        std::fprintf(stderr, "kol: %s\n", d.audio_errors[i].c_str());
 }
 
 bool run_machine(Startup& s) {
@@ -174,6 +190,7 @@ bool run_machine(Startup& s) {
     Machine m(s, d);
     install_end_signals(m);
     m.bring_up();
+    s.devices = device_line(d.report);
     m.main_loop();
     m.shut_down();
     remove_end_signals();

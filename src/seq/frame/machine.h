@@ -30,6 +30,7 @@
 #include "seq/engine/hooks.h"
 #include "seq/engine/realtime.h"
 #include "seq/frame/bell_speaker.h"
+#include "seq/frame/device_report.h"
 #include "seq/clock/clock_control.h"
 #include "seq/clock/clock_wiring.h"
 #include "seq/clock/context_switch.h"
@@ -60,6 +61,7 @@ struct Devices {
     bool midi_chosen = false;               // KOLMMIDI named a device
     bool devices_declined = false;          // KOLMMIDI and KOLMAUDIO both "none"
     std::string save_path;                  // KOLMSAVE, absolute; empty: none
+    DeviceReport report;                    // what opened and why not, for the user
 };
 
 // Opens what the environment chooses. False (with `error`) when the terminal

@@ -79,7 +79,8 @@ std::string information_block(const Startup& s) {
            "- Sysex   : " + s.sysex_dir + "\n" +
            "- Help    : " + s.help_file + "\n" +
            "- Free    : " + std::to_string(s.free_bytes) + " bytes\n" +
-           "- Stack   : " + std::to_string(s.stack_bytes) + " bytes\n";
+           "- Stack   : " + std::to_string(s.stack_bytes) + " bytes\n" +
+           (s.devices.empty() ? std::string() : "- Devices : " + s.devices + "\n");
 }
 
 StartResult start_up(Startup& s, const Environment& env, const CurrentDirReader& current_dir) {

@@ -54,6 +54,7 @@ struct Startup {
 
     std::uint64_t free_bytes = 0;   // the figure the pool was sized from
     std::uint64_t stack_bytes = 0;  // what the pool left of it
+    std::string devices;            // what the bring-up opened (device_report.h); the -i block at exit
 
     seq::song::Song song;
 
