@@ -104,7 +104,13 @@ StartResult start_up(Startup& s, const Environment& env, const CurrentDirReader&
     s.music_dir = s.start_dir;
     s.sysex_dir = s.start_dir;
 
-    // 4. Nothing else is touched: no memory, no terminal.
+    // 4. Nothing else is touched: no memory, no terminal. An option kol does
+    // not know is said, and the start goes on as if it were not there.
+    for (const std::string& o : s.options.unknown()) print(s.err, "kol: unknown option " + o + " (kol -h lists them)\n");
+    if (s.options.version_asked()) {
+        print(s.out, shared::config::BANNER);
+        return StartResult::stopped_ok;
+    }
     if (s.option_given('h')) {
         print(s.out, help_text());
         return StartResult::stopped_ok;
