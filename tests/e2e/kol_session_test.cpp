@@ -217,6 +217,18 @@ TEST(KolSession, ARefusedDropInStaysReadable) {
         << row(dir, "during", 48);
 }
 
+// Alt+X on a song changed since it was loaded says so before Y quits.
+TEST(KolSession, QuittingAChangedSongSaysSo) {
+    Scratch dir;
+    ASSERT_TRUE(write_song((dir / "song.kol").string(), 120, {one_note_per_beat("keys", 1, 60, 4)}));
+    const RunResult r = run(kol_spec(dir, "aX @snap same n m aX @snap changed y\n", {"song"}));
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_NE(row(dir, "same", 48).find("│Do you really want to exit now ?"), std::string::npos) << row(dir, "same", 48);
+    EXPECT_NE(row(dir, "changed", 48).find("Song changed and not saved... Do you really want to exit now ?"),
+              std::string::npos)
+        << row(dir, "changed", 48);
+}
+
 TEST(KolSession, AKeyScriptThatCannotBeReadIsAFailure) {
     Scratch dir;
     RunSpec spec = kol_spec(dir, "");

@@ -119,6 +119,11 @@ public:
     };
     PassResult run_pass();
 
+    // The song's file, absolute; whether the song in memory differs from what
+    // was loaded or saved last and from that file.
+    std::string song_path() const;
+    bool song_unsaved() const;
+
     // Notes off on every synth: MIDI channels and FM voices.
     void silence_all();
     // KOLMSAVE: the song in memory written where the variable says.

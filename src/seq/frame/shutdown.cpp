@@ -28,6 +28,12 @@ std::string absolute_from(const std::string& base, const std::string& path) {
 
 }  // namespace
 
+std::string Machine::song_path() const { return absolute_from(s.start_dir, song.state.file_name); }
+
+bool Machine::song_unsaved() const {
+    return song_changed(files::song_image(song, s.config, song::SAVE_NATIVE), baseline, song_path());
+}
+
 void Machine::silence_all() {
     // Called with no timer task running: the sends go out directly.
     for (int c = 0; c < engine::MIDI_CHANNELS; ++c) {
@@ -75,10 +81,9 @@ void Machine::end_by_signal(int sig) {
     silence_all();
     port.port_stop();
 
-    const std::string path = absolute_from(s.start_dir, song.state.file_name);
-    const auto image = files::song_image(song, s.config, song::SAVE_NATIVE);
+    const std::string path = song_path();
     std::string rescued;
-    if (song_changed(image, baseline, path)) {
+    if (song_unsaved()) {
         rescued = rescue_name(path);
         if (!files::save_song(rescued, song::SAVE_NATIVE, song, s.config, false)) rescued.clear();
     }
