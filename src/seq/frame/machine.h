@@ -89,8 +89,9 @@ public:
     void main_loop();
     void shut_down();
 
-    // The way out on SIGHUP, SIGTERM or SIGINT, from the command context: notes off,
-    // rescue file, KOLMSAVE, terminal restored; then the signal's own ending.
+    // The way out on SIGHUP, SIGTERM or SIGINT, from the command context: a
+    // take being recorded kept, notes off, rescue file, KOLMSAVE, terminal
+    // restored; then the signal's own ending.
     [[noreturn]] void end_by_signal(int signal);
 
     // --- what the loops share ---
@@ -118,6 +119,13 @@ public:
         shared::screen::KeyCode last_key = shared::screen::NO_KEY;
     };
     PassResult run_pass();
+    // After a recording pass: the window closes where the pass stopped; a kept
+    // take is merged over it.
+    void close_record_window(std::int32_t stop_beat);
+    void merge_kept_take();
+    // Ended from outside during a recording pass (or its keep question): the
+    // take is kept as if the answer were yes. True when one was merged.
+    bool keep_take_at_exit();
 
     // The song's file, absolute; whether the song in memory differs from what
     // was loaded or saved last and from that file.

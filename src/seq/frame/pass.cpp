@@ -147,25 +147,8 @@ KeyCode Machine::start_pass(KeyCode key) {
         const PassResult r = run_pass();
         last = r.last_key;
         if (pass.recording) {
-            const std::int32_t stop = st.transport().beat;
-            pass.record_track = rt.recorder.record_slot();
-            pass.record_start = static_cast<std::int16_t>(rt.recorder.record_start());
-            pass.record_end = static_cast<std::int16_t>(rt.recorder.record_end());
-            if (st.punch_on) {
-                if (stop >= pass.record_start && stop < pass.record_end)
-                    pass.record_end = static_cast<std::int16_t>(stop + 1);
-            } else {
-                pass.record_end = static_cast<std::int16_t>(std::min<std::int32_t>(stop + 1, RECORD_NO_END));
-            }
-            if (r.cells > 0) {
-                const bool appending = st.pass_mode.load(std::memory_order_relaxed) == song::PASS_RECORD_APPEND;
-                const edit::EditResult merged =
-                    rt.recorder.merge_take(pass.record_track, pass.record_start, pass.record_end, appending);
-                if (merged.error != edit::Error::none) messages.show_error(static_cast<int>(merged.error));
-                ui.pending_summaries[0] = pass.record_track;
-                ui.recompute_length = true;
-                ui.track_dirty = true;
-            }
+            close_record_window(st.transport().beat);
+            if (r.cells > 0) merge_kept_take();
             st.set_transport(pass.record_start, 0);
         }
     }
@@ -182,6 +165,45 @@ KeyCode Machine::start_pass(KeyCode key) {
     status.show_tempo(st.initial_tempo);
     ui.redraw = ui::REDRAW_ALL;
     return last;
+}
+
+void Machine::close_record_window(std::int32_t stop) {
+    pass.record_track = rt.recorder.record_slot();
+    pass.record_start = static_cast<std::int16_t>(rt.recorder.record_start());
+    pass.record_end = static_cast<std::int16_t>(rt.recorder.record_end());
+    if (song.state.punch_on) {
+        if (stop >= pass.record_start && stop < pass.record_end) pass.record_end = static_cast<std::int16_t>(stop + 1);
+    } else {
+        pass.record_end = static_cast<std::int16_t>(std::min<std::int32_t>(stop + 1, RECORD_NO_END));
+    }
+}
+
+void Machine::merge_kept_take() {
+    const bool appending = song.state.pass_mode.load(std::memory_order_relaxed) == song::PASS_RECORD_APPEND;
+    const edit::EditResult merged =
+        rt.recorder.merge_take(pass.record_track, pass.record_start, pass.record_end, appending);
+    if (merged.error != edit::Error::none) messages.show_error(static_cast<int>(merged.error));
+    ui.pending_summaries[0] = pass.record_track;
+    ui.recompute_length = true;
+    ui.track_dirty = true;
+}
+
+bool Machine::keep_take_at_exit() {
+    if (!pass.recording) return false;
+    int cells = 0;
+    if (clock.mode() == clock::ClockMode::play && rt.recorder.records()) {
+        // The pass still runs: it stops here, as SPACE would stop it.
+        clock.clock_idle();
+        const song::SongPosition stop = song.state.transport();
+        cells = rt.recorder.close_take(stop.beat, stop.tick);
+    } else if (pass.take_awaiting) {
+        cells = pass.take_cells;  // the keep question was open
+    }
+    pass.take_awaiting = false;
+    if (cells <= 0) return false;
+    close_record_window(song.state.transport().beat);
+    merge_kept_take();
+    return true;
 }
 
 Machine::PassResult Machine::run_pass() {
@@ -282,7 +304,10 @@ Machine::PassResult Machine::run_pass() {
         const int cells = rt.recorder.close_take(stop.beat, stop.tick);
         if (cells > 0) {
             awaiting_answer = true;
+            pass.take_awaiting = true;  // a signal meanwhile keeps it (keep_take_at_exit)
+            pass.take_cells = cells;
             const KeyCode answer = ask_on_message_line(KEEP_TAKE_PROMPT);
+            pass.take_awaiting = false;
             awaiting_answer = false;
             if (answer == KEY_SPACE || answer == 'Y' || answer == KEY_ALT_X) result.cells = cells;
         }

@@ -77,6 +77,8 @@ void Machine::shut_down() {
 
 void Machine::end_by_signal(int sig) {
     shut = true;
+    // A closed window never costs a take.
+    keep_take_at_exit();
     clock.clock_stop();
     silence_all();
     port.port_stop();
