@@ -2,6 +2,7 @@
 // changed song to its rescue file, honour KOLMSAVE and restore the terminal.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 
@@ -54,6 +55,25 @@ INSTANTIATE_TEST_SUITE_P(Signals, KolSignal,
                                            // During a pass the engine is stopped first.
                                            SignalCase{"TermDuringAPass", SIGTERM, "\" \" @wait 10000\n", false}),
                          [](const ::testing::TestParamInfo<SignalCase>& i) { return std::string(i.param.name); });
+
+// A rescue file newer than its song is said at start; an older one is not.
+TEST(KolRescue, ANewerRescueFileIsSaidAtStart) {
+    for (const bool newer : {true, false}) {
+        Scratch dir(newer ? "-newer" : "-older");
+        ASSERT_TRUE(write_song((dir / "song.kol").string(), 120, {one_note_per_beat("keys", 1, 60, 4)}));
+        fs::copy_file(dir / "song.kol", dir / "song.rescue.kol");
+        const auto song_time = fs::last_write_time(dir / "song.kol");
+        fs::last_write_time(dir / "song.rescue.kol", song_time + std::chrono::seconds(newer ? 60 : -60));
+        const RunResult r = run(kol_spec(dir, "@snap start aX y\n", {"song"}));
+        ASSERT_FALSE(r.timed_out) << r.out;
+        const auto lines = lines_of(dir.read("start.txt"));
+        ASSERT_GT(lines.size(), 48u);
+        EXPECT_EQ(lines[48].find("song.rescue.kol is newer than song.kol: load it to recover your work") !=
+                      std::string::npos,
+                  newer)
+            << lines[48];
+    }
+}
 
 }  // namespace
 }  // namespace kolm_e2e

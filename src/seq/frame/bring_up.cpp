@@ -6,6 +6,7 @@
 #include "seq/files/song_loader.h"
 #include "seq/frame/bring_up_songs.h"
 #include "seq/frame/machine.h"
+#include "seq/frame/rescue.h"
 #include "seq/frame/startup.h"
 #include "seq/ui/message_tables.h"
 #include "seq/ui/view_frame.h"
@@ -140,6 +141,11 @@ void Machine::bring_up() {
                           ui::MESSAGE_UNTIL_KEY, s.config.A_MSINFO());
     if (device_error) messages.show_error(device_error);
     if (decision.no_card && !decision.no_card_waits) messages.show_message(no_card_text, ui::MESSAGE_UNTIL_KEY, notice_attr);
+    // Work a closed window saved outweighs all of it.
+    if (loaded.loaded > 0) {
+        const std::string rescue = rescue_notice(song_path());
+        if (!rescue.empty()) messages.show_message(rescue, ui::MESSAGE_UNTIL_KEY, s.config.A_MSERR());
+    }
     last_track = song.state.current_track;
 }
 

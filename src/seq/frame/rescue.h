@@ -27,4 +27,9 @@ int pending_end_signal();
 bool song_changed(const std::vector<std::uint8_t>& now, const std::vector<std::uint8_t>& baseline,
                   const std::string& path);
 
+// The notice for a rescue file newer than the song at `song_path` (the work
+// a closed window saved): "NAME.rescue.kol is newer than NAME.kol: load it to
+// recover your work"; empty when there is none, or it is older.
+std::string rescue_notice(const std::string& song_path);
+
 }  // namespace seq::frame
