@@ -1,6 +1,8 @@
 // kol as a whole, headless: key scripts in, MIDI log and screen dumps out.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -227,6 +229,24 @@ TEST(KolSession, QuittingAChangedSongSaysSo) {
     EXPECT_NE(row(dir, "changed", 48).find("Song changed and not saved... Do you really want to exit now ?"),
               std::string::npos)
         << row(dir, "changed", 48);
+}
+
+// A FIFO or a directory named as a song is refused at once with its reason
+// after "Loading error"; kol never waits in the open.
+TEST(KolSession, ASongThatIsNoFileIsRefusedWithItsReason) {
+    Scratch dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe.kol").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "folder.kol");
+    RunSpec spec = kol_spec(dir, "@snap pipe \" \" @snap folder \" \" aX y\n", {"pipe", "folder"});
+    spec.timeout_ms = 10000;
+    const RunResult r = run(spec);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_NE(row(dir, "pipe", 48).find("Loading error: pipe.kol: Unable to open file: Not a regular file"),
+              std::string::npos)
+        << row(dir, "pipe", 48);
+    EXPECT_NE(row(dir, "folder", 48).find("Loading error: folder.kol: Unable to open file: Is a directory"),
+              std::string::npos)
+        << row(dir, "folder", 48);
 }
 
 TEST(KolSession, AKeyScriptThatCannotBeReadIsAFailure) {

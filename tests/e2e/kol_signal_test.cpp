@@ -51,10 +51,53 @@ INSTANTIATE_TEST_SUITE_P(Signals, KolSignal,
                          ::testing::Values(SignalCase{"TermAfterAnEdit", SIGTERM, "m @wait 10000\n", true},
                                            SignalCase{"HangupAfterAnEdit", SIGHUP, "m @wait 10000\n", true},
                                            SignalCase{"InterruptAfterAnEdit", SIGINT, "m @wait 10000\n", true},
+                                           SignalCase{"QuitAfterAnEdit", SIGQUIT, "m @wait 10000\n", true},
                                            SignalCase{"TermUnchanged", SIGTERM, "@wait 10000\n", false},
                                            // During a pass the engine is stopped first.
                                            SignalCase{"TermDuringAPass", SIGTERM, "\" \" @wait 10000\n", false}),
                          [](const ::testing::TestParamInfo<SignalCase>& i) { return std::string(i.param.name); });
+
+// A rescue file that cannot be written is said, with the reason.
+TEST(KolRescue, AFailedRescueIsSaid) {
+    Scratch dir;
+    ASSERT_TRUE(write_song((dir / "song.kol").string(), 120, {one_note_per_beat("keys", 1, 60, 4)}));
+    fs::create_directory(dir / "song.rescue.kol");  // in the way
+    RunSpec spec = kol_spec(dir, "m @wait 10000\n", {"song"});
+    spec.signal_after_ms = 1500;
+    spec.signal = SIGTERM;
+    const RunResult r = run(spec);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.signal, SIGTERM) << r.out;
+    EXPECT_NE(r.out.find("kol: the changed song could not be saved to"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Is a directory"), std::string::npos) << r.out;
+}
+
+// A save that fails makes the exit a failure: KOLMSAVE into a missing
+// directory, and a save over the file-size limit (EFBIG, not SIGXFSZ),
+// which leaves no temporary file behind.
+TEST(KolSave, AFailedSaveIsSaidAndFailsTheExit) {
+    Scratch dir;
+    ASSERT_TRUE(write_song((dir / "song.kol").string(), 120, {one_note_per_beat("keys", 1, 60, 400)}));
+    RunSpec missing = kol_spec(dir, "aX y\n", {"song"});
+    missing.env.push_back("KOLMSAVE=" + (dir / "no" / "such" / "dir.kol").string());
+    const RunResult a = run(missing);
+    ASSERT_FALSE(a.timed_out) << a.out;
+    EXPECT_NE(a.status, 0) << a.out;
+    EXPECT_NE(a.out.find("dir.kol: No such file or directory"), std::string::npos) << a.out;
+
+    RunSpec limited = kol_spec(dir, "aX y\n");
+    limited.args = {"-c", "ulimit -f 2; exec \"$0\" song", kol_path()};
+    limited.program = "/bin/sh";
+    limited.env.push_back("KOLMSAVE=big.kol");
+    const RunResult b = run(limited);
+    ASSERT_FALSE(b.timed_out) << b.out;
+    EXPECT_EQ(b.signal, 0) << "not killed by SIGXFSZ\n" << b.out;
+    EXPECT_NE(b.status, 0) << b.out;
+    EXPECT_NE(b.out.find("big.kol: File too large"), std::string::npos) << b.out;
+    for (const auto& e : fs::directory_iterator(dir.dir()))
+        EXPECT_EQ(e.path().extension(), e.path().extension() == ".tmp" ? ".none" : e.path().extension())
+            << "left behind: " << e.path();
+}
 
 // A rescue file newer than its song is said at start; an older one is not.
 TEST(KolRescue, ANewerRescueFileIsSaidAtStart) {

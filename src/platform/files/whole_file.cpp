@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -90,14 +91,20 @@ int create_temporary(const std::string& target, std::string& name, Fd& fd) {
   return EEXIST;
 }
 
-int read_whole(const std::string& path, std::vector<std::uint8_t>& out, std::size_t limit) {
+int read_whole(const std::string& path, std::vector<std::uint8_t>& out, std::size_t limit, bool regular_only) {
   out.clear();
   Fd fd;
-  fd.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  fd.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regular_only ? O_NONBLOCK : 0));
   if (fd.fd < 0) return errno;
   struct stat st;
   if (::fstat(fd.fd, &st) != 0) return errno;
   if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (regular_only && !S_ISREG(st.st_mode)) return NOT_A_REGULAR_FILE;
+  if (regular_only) {
+    // Reads of a regular file never wait; the flag only kept the open from it.
+    const int flags = ::fcntl(fd.fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd.fd, F_SETFL, flags & ~O_NONBLOCK);
+  }
   if (S_ISREG(st.st_mode)) {
     if (static_cast<std::uint64_t>(st.st_size) > limit) return EFBIG;
     out.reserve(static_cast<std::size_t>(st.st_size));
@@ -159,7 +166,15 @@ int write_replacing(const std::string& path, std::span<const std::uint8_t> bytes
 }  // namespace
 
 int read_file(const std::string& path, std::vector<std::uint8_t>& out, std::size_t limit) {
-  return disk_error_from(read_whole(path, out, limit));
+  return disk_error_from(read_whole(path, out, limit, false));
+}
+
+int read_regular_file(const std::string& path, std::vector<std::uint8_t>& out, std::size_t limit) {
+  return disk_error_from(read_whole(path, out, limit, true));
+}
+
+const char* file_error_text(int error_number) {
+  return error_number == NOT_A_REGULAR_FILE ? "Not a regular file" : std::strerror(error_number);
 }
 
 int write_file_atomic(const std::string& path, std::span<const std::uint8_t> bytes) {

@@ -25,6 +25,18 @@ inline constexpr std::size_t DEFAULT_READ_LIMIT = 64u << 20;
 int read_file(const std::string& path, std::vector<std::uint8_t>& out,
               std::size_t limit = DEFAULT_READ_LIMIT);
 
+// read_regular_file's answer for a FIFO, a device or a socket (outside the
+// errno values): "Not a regular file".
+inline constexpr int NOT_A_REGULAR_FILE = 4096;
+// strerror's text, or the one above.
+const char* file_error_text(int error_number);
+
+// As read_file, for a document (a song, a MIDI file): the open never waits
+// (a FIFO without a writer would hang it), and anything but a regular file
+// is refused with NOT_A_REGULAR_FILE (EISDIR for a directory).
+int read_regular_file(const std::string& path, std::vector<std::uint8_t>& out,
+                      std::size_t limit = DEFAULT_READ_LIMIT);
+
 // Replaces the file at path by bytes, atomically (see above). An existing
 // file keeps its permission bits (and owner, where allowed); a new file gets
 // 0666 less the umask. When path is a symbolic link, the file it points to

@@ -2,6 +2,7 @@
 // screen, card, display context, MIDI port, clock, FM, command-line songs,
 // status line, local control.
 #include <cstdlib>
+#include <filesystem>
 
 #include "seq/files/song_loader.h"
 #include "seq/frame/bring_up_songs.h"
@@ -94,9 +95,12 @@ void Machine::bring_up() {
     // 8. The songs of the command line.
     SongLoadReport report;
     report.loading = [this](const std::string&) { messages.show_work(2); };
-    report.failed = [this](const files::LoadResult&) {
-        messages.show_error(22);  // "Loading error"
-        d.term->keyboard().wait_key();
+    report.failed = [this](const files::LoadResult& r) {
+        // "Loading error", and what went wrong with which file.
+        std::string text(ui::message_text(ui::MessageTable::error, 22));
+        if (r.status != files::LoadStatus::loading_error)
+            text += ": " + std::filesystem::path(r.path).filename().string() + ": " + files::load_failure_text(r);
+        messages.show_message(text, ui::MESSAGE_WAIT_KEY, s.config.A_MSERR());
     };
     report.loaded = [this] {
         ui.redraw = ui::REDRAW_ALL;

@@ -1,6 +1,8 @@
 #include "seq/frame/machine.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -119,10 +121,7 @@ Machine::Machine(Startup& st, Devices& dv)
         return awaiting_answer ||
                (song.state.pass_mode.load() == song::PASS_IDLE && clock.mode() != clock::ClockMode::play);
     });
-    d.term->set_save_hook([this](const std::string& path) {
-        if (!files::save_song(path, song::SAVE_NATIVE, song, s.config, false))
-            std::fprintf(stderr, "kol: cannot write %s\n", path.c_str());
-    });
+    d.term->set_save_hook([this](const std::string& path) { save_or_say(path); });
     d.term->set_midi_hook([this](std::span<const std::uint8_t> bytes) {
         for (const std::uint8_t b : bytes) port.inject(b);
     });
@@ -162,8 +161,15 @@ void Machine::dispatch(KeyCode key) { dispatcher.dispatch_key(key, song.state.pa
 
 void Machine::write_save_file() {
     if (d.save_path.empty()) return;
-    if (!files::save_song(d.save_path, song::SAVE_NATIVE, song, s.config, false))
-        std::fprintf(stderr, "kol: cannot write %s\n", d.save_path.c_str());
+    save_or_say(d.save_path);
+}
+
+bool Machine::save_or_say(const std::string& path) {
+    if (files::save_song(path, song::SAVE_NATIVE, song, s.config, false)) return true;
+    const int e = errno;
+    std::fprintf(stderr, "kol: cannot write %s%s%s\n", path.c_str(), e ? ": " : "", e ? std::strerror(e) : "");
+    s.save_failed = true;
+    return false;
 }
 
 void Machine::print_environment_notes() {

@@ -136,6 +136,9 @@ public:
     void silence_all();
     // KOLMSAVE: the song in memory written where the variable says.
     void write_save_file();
+    // Writes the song in memory as a native song file; a failure is said on
+    // standard error with its reason and makes the exit status a failure.
+    bool save_or_say(const std::string& path);
     // On standard error once the terminal is back: why a device the
     // environment named did not open (the message line only says that it
     // failed), and the terminal settings that were refused.

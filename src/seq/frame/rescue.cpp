@@ -18,6 +18,7 @@ std::atomic<int> pending{0};
 struct sigaction previous_hup {};
 struct sigaction previous_term {};
 struct sigaction previous_int {};
+struct sigaction previous_quit {};
 bool installed = false;
 
 void on_end_signal(int sig) {
@@ -41,6 +42,9 @@ void install_end_signals(Machine&) {
     // (Ctrl+C in the shell of a headless run, kill -INT) and must not leave
     // notes hanging either.
     sigaction(SIGINT, &sa, &previous_int);
+    // SIGQUIT (Ctrl+\ in the shell of a headless run, kill -QUIT) ends kol
+    // the same way: a core dump is worth less than the notes and the take.
+    sigaction(SIGQUIT, &sa, &previous_quit);
     installed = true;
 }
 
@@ -49,6 +53,7 @@ void remove_end_signals() {
     sigaction(SIGHUP, &previous_hup, nullptr);
     sigaction(SIGTERM, &previous_term, nullptr);
     sigaction(SIGINT, &previous_int, nullptr);
+    sigaction(SIGQUIT, &previous_quit, nullptr);
     installed = false;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The way out on SIGHUP, SIGTERM and SIGINT (a closed terminal, a shutdown,
-// Ctrl+C in the shell of a headless run).
+// The way out on SIGHUP, SIGTERM, SIGINT and SIGQUIT (a closed terminal, a
+// shutdown, Ctrl+C or Ctrl+\ in the shell of a headless run).
 //
 // The handler only notes the signal; the command context takes it at its next
 // hand-over to the display (at most one key-wait interval later) and ends the

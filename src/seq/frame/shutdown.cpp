@@ -1,8 +1,11 @@
 // Shutdown: the machine put back as it was found, on the normal way out and
 // on SIGHUP/SIGTERM/SIGINT. Every way out sends notes-off to every synth.
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 
@@ -85,17 +88,27 @@ void Machine::end_by_signal(int sig) {
 
     const std::string path = song_path();
     std::string rescued;
+    int rescue_error = 0;
     if (song_unsaved()) {
         rescued = rescue_name(path);
-        if (!files::save_song(rescued, song::SAVE_NATIVE, song, s.config, false)) rescued.clear();
+        if (!files::save_song(rescued, song::SAVE_NATIVE, song, s.config, false)) rescue_error = errno;
     }
     write_save_file();
     d.term->close();
     print_environment_notes();
-    if (!rescued.empty()) std::fprintf(stderr, "kol: the song was saved to %s\n", rescued.c_str());
+    if (rescue_error) {
+        // The signal's own ending is a failure status already; the reason is the news.
+        std::fprintf(stderr, "kol: the changed song could not be saved to %s: %s\n", rescued.c_str(),
+                     std::strerror(rescue_error));
+    } else if (!rescued.empty()) {
+        std::fprintf(stderr, "kol: the song was saved to %s\n", rescued.c_str());
+    }
     std::fflush(nullptr);
 
     remove_end_signals();
+    // SIGQUIT's own ending would dump core: the orderly end is all it asks for.
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
     std::signal(sig, SIG_DFL);
     std::raise(sig);
     _exit(128 + sig);

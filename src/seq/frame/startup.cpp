@@ -1,6 +1,7 @@
 #include "seq/frame/startup.h"
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -152,10 +153,13 @@ int finish(Startup& s) {
     if (s.option_given('i')) print(s.out, information_block(s));
     s.song.pool.pool_destroy();
     if (s.config.AUTO() & (AUTO_QUIT | AUTO_PASSED)) std::this_thread::sleep_for(std::chrono::seconds(1));
-    return EXIT_OK;
+    return s.save_failed ? EXIT_FAILED : EXIT_OK;
 }
 
 int run_kol(int argc, const char* const* argv) {
+    // A write beyond the file-size limit fails with EFBIG and is reported,
+    // instead of SIGXFSZ killing kol with a temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     Startup s;
     s.options = Options::parse(argc, argv);
     s.wait_key = [&s] { s.console_keys.wait_key(); };

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -99,11 +100,17 @@ TEST_F(Koldump, SaveRoundTripsThroughBothFormats) {
 TEST_F(Koldump, FailuresGoToStandardErrorWithAnExitStatus) {
     std::ofstream(dir + "/bad.kol") << "KOLM\x0d";
     std::ofstream(dir + "/text.txt") << "hello";
+    // A FIFO (with no writer) and a directory named as the song: refused at once.
+    ASSERT_EQ(::mkfifo((dir + "/pipe.kol").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir + "/folder.kol");
     struct Case { std::string args; int status; const char* message; } cases[] = {
-        {"'" + dir + "/none.kol'", 1, "Unable to open file"},
+        {"'" + dir + "/none.kol'", 1, "none.kol: Unable to open file: No such file or directory"},
+        {"'" + dir + "/pipe.kol'", 1, "pipe.kol: Unable to open file: Not a regular file"},
+        {"'" + dir + "/folder.kol'", 1, "folder.kol: Unable to open file: Is a directory"},
         {"'" + dir + "/text.txt'", 1, "Unknown file type"},
         {"'" + dir + "/bad.kol'", 1, "Loading error"},
-        {"--save '" + dir + "/no/such/dir.kol' '" + DATA + "/tiny.kol'", 1, "Saving error"},
+        {"--save '" + dir + "/no/such/dir.kol' '" + DATA + "/tiny.kol'", 1,
+         "/no/such/dir.kol: No such file or directory"},
         {"", 2, "usage"},
         {"--bogus x", 2, "usage"},
         {"'" + DATA + "/tiny.kol' --save", 2, "koldump: --save needs the name of the file to write"},
