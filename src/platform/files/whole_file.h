@@ -4,7 +4,9 @@
 // Every regular file the suite writes goes through write_file_atomic: the
 // bytes go to a temporary file in the target's directory, are synced, and the
 // temporary file is renamed over the target. A failure at any point (disk
-// full, no permission, a crash) leaves the previous file as it was.
+// full, no permission, a crash) leaves the previous file as it was. The
+// temporary file of a writer that was killed is removed by the next save of
+// the same target (its name carries the writer's PID).
 
 #include <cstddef>
 #include <cstdint>
