@@ -57,6 +57,27 @@ INSTANTIATE_TEST_SUITE_P(Signals, KolSignal,
                                            SignalCase{"TermDuringAPass", SIGTERM, "\" \" @wait 10000\n", false}),
                          [](const ::testing::TestParamInfo<SignalCase>& i) { return std::string(i.param.name); });
 
+// A crash still silences a device written through a plain descriptor (the
+// log here, a raw device alike): notes off on every channel, then the crash's
+// own ending.
+TEST(KolCrash, ACrashSendsNotesOffOnTheLogDevice) {
+    for (const int sig : {SIGSEGV, SIGABRT}) {
+        Scratch dir("-" + std::to_string(sig));
+        ASSERT_TRUE(write_song((dir / "song.kol").string(), 239, {one_note_per_beat("keys", 1, 60, 40)}));
+        RunSpec spec = kol_spec(dir, "\" \" @wait 10000\n", {"song"});
+        spec.signal_after_ms = 2000;  // past the count-down of a second
+        spec.signal = sig;
+        const RunResult r = run(spec);
+        ASSERT_FALSE(r.timed_out) << r.out;
+        EXPECT_EQ(r.signal, sig) << r.out;
+        const auto log = read_midi_log(dir / "midi.log");
+        ASSERT_GE(log.size(), 32u);
+        EXPECT_FALSE(lines_starting(log, "90 3C").empty()) << "the pass played";
+        EXPECT_EQ(log[log.size() - 2].bytes, "BF 40 00") << sig;
+        EXPECT_EQ(log.back().bytes, "BF 7B 00") << sig;
+    }
+}
+
 // A rescue file that cannot be written is said, with the reason.
 TEST(KolRescue, AFailedRescueIsSaid) {
     Scratch dir;
