@@ -22,6 +22,7 @@
 #include "seq/files/text_slot.h"
 #include "seq/song/song.h"
 #include "shared/config/config_defaults.h"
+#include "shared/screen/cp437.h"
 
 namespace {
 
@@ -103,6 +104,24 @@ void appendf(std::string& out, const char* format, ...) {
 }
 
 std::string track_name(const TrackHeader& h) { return std::string(h.name, strnlen(h.name, NAME_SIZE - 1)); }
+
+// Text from a file as UTF-8 for the text output, so grep never calls it
+// binary: a song file's bytes are code page 437 (what kol shows), a MIDI
+// file's Latin-1 (as the JSON output takes them), with the control codes
+// shown as their control pictures (U+2400 ...).
+void append_text(std::string& out, std::string_view s, bool cp437) {
+    for (unsigned char c : s) {
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else if (cp437) {
+            shared::screen::append_utf8(out, shared::screen::cp437_to_unicode(c));
+        } else if (c < 0x20 || c == 0x7F) {
+            shared::screen::append_utf8(out, c == 0x7F ? U'\u2421' : static_cast<char32_t>(0x2400 + c));
+        } else {
+            shared::screen::append_utf8(out, c);
+        }
+    }
+}
 
 std::string to_json(const Song& song, const shared::config::ConfigBlock& config, const LoadResult& r) {
     std::string o = "{";
@@ -199,6 +218,7 @@ std::string to_text(const Song& song, const shared::config::ConfigBlock& config,
     std::size_t cells = 0;
     for (int s = 0; s < TRACK_COUNT; ++s) cells += song.slots[s].cells;
     o.reserve(4096 + 48 * cells);
+    const bool cp437 = r.type == SAVE_NATIVE;
     if (r.type == SAVE_NATIVE)
         appendf(o, "%s: kolm song file, version %d\n", path.c_str(), r.version);
     else
@@ -224,7 +244,7 @@ std::string to_text(const Song& song, const shared::config::ConfigBlock& config,
         o += ":\n";
         for (std::string_view line : lines) {
             o += "  ";
-            o += line;
+            append_text(o, line, cp437);
             o += '\n';
         }
     }
@@ -232,7 +252,7 @@ std::string to_text(const Song& song, const shared::config::ConfigBlock& config,
         const TrackHeader& h = song.slots[s];
         if (!h.holds_data()) continue;
         appendf(o, "\ntrack %d \"", s);
-        o += track_name(h);
+        append_text(o, track_name(h), cp437);
         appendf(o, "\": channel %d%s%s%s, %d beats, %d cells\n", shown_channel(h), h.is_muted() ? ", muted" : "",
                 h.is_archived() ? ", archived" : "", h.port == PORT_FM ? ", FM" : "", h.beats, h.cells);
         appendf(o, "  delay %d, transpose key %d velocity %d, loops %s%d from beat %d, filters 0x%02x\n", h.delay,

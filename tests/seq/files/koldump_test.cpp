@@ -3,11 +3,17 @@
 // after a deliberate change), and --save round trips through it.
 #include <gtest/gtest.h>
 
+#include "seq/files/song_loader.h"
+#include "seq/song/song.h"
+#include "shared/config/config_image.h"
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -95,6 +101,21 @@ TEST_F(Koldump, SaveRoundTripsThroughBothFormats) {
     ASSERT_EQ(r.status, 0) << r.err;
     Output c = koldump("--json '" + dir + "/c.mid'");
     EXPECT_NE(c.out.find("\"save_format\":1"), std::string::npos);
+}
+
+// Names from a song file are code page 437 and come out as UTF-8; no control
+// byte reaches the text output, so grep reads it as text.
+TEST_F(Koldump, TextFromFilesComesOutAsUtf8) {
+    auto song = std::make_unique<seq::song::Song>();
+    ASSERT_TRUE(song->pool.pool_create(seq::song::DEFAULT_FREE_BYTES) && song->init_slots());
+    ASSERT_TRUE(song->create_track(2, 0));
+    std::strncpy(song->slots[0].name, "Caf\x82 \x01 \xe1", seq::song::NAME_SIZE - 1);
+    ASSERT_TRUE(seq::files::save_song(dir + "/names.kol", seq::song::SAVE_NATIVE, *song, shared::config::config_load(),
+                                      false));
+    Output r = koldump("'" + dir + "/names.kol'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("track 0 \"Caf\u00e9 \u263a \u00df\""), std::string::npos) << r.out;
+    for (unsigned char c : r.out) EXPECT_TRUE(c >= 0x20 || c == '\n') << "control byte " << int(c);
 }
 
 TEST_F(Koldump, FailuresGoToStandardErrorWithAnExitStatus) {
