@@ -50,6 +50,7 @@ public:
     void stop_input() override {}
     bool has_input() const override { return false; }
     std::string describe() const override { return "none"; }
+    bool output_connected() const override { return false; }
 };
 
 // A path from the environment is taken relative to the start directory. Not
@@ -110,9 +111,8 @@ std::string default_midi_problem() {
     return alsa + ", no JACK server running";
 }
 
-std::string midi_spec_from_environment() {
-    const char* value = std::getenv("KOLMMIDI");
-    if (value && *value) return value;
+std::string midi_spec_from_environment(const platform::env::Environment& env) {
+    if (!env.midi.empty()) return env.midi;
     return default_midi_spec();
 }
 

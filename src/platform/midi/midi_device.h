@@ -32,6 +32,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/env/environment.h"
+
 namespace platform::midi {
 
 // Receives the bytes a device reads from the wire.
@@ -85,6 +87,12 @@ public:
     // True when the device can deliver input at all.
     virtual bool has_input() const = 0;
 
+    // True when something listens to what we send: a subscriber of the ALSA
+    // output port, a connection of the JACK one; a raw or log device always
+    // has its cable or file, the none device never. Callers: the timer thread
+    // and the foreground, at most a few times a second (a system call).
+    virtual bool output_connected() const { return true; }
+
     // The log device asks `source` for the position of each line; the others
     // ignore it. Set once at start-up, before the first write.
     virtual void set_position_source(PositionSource source) { (void)source; }
@@ -130,7 +138,7 @@ std::string default_midi_spec();
 // "ALSA sequencer not available (/dev/snd/seq: No such file or directory), no JACK server running".
 std::string default_midi_problem();
 
-// KOLMMIDI if set and not empty, else default_midi_spec().
-std::string midi_spec_from_environment();
+// The environment's KOLMMIDI if set and not empty, else default_midi_spec().
+std::string midi_spec_from_environment(const platform::env::Environment& env);
 
 }  // namespace platform::midi

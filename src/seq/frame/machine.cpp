@@ -26,11 +26,6 @@ using shared::screen::NO_KEY;
 constexpr int PASS_WAIT_MS = 16;
 constexpr int IDLE_WAIT_MS = 40;
 
-const char* env(const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v ? v : nullptr;
-}
-
 std::string absolute_from(const std::string& base, const std::string& path) {
     const fs::path p(path);
     return p.is_absolute() ? path : (fs::path(base) / p).lexically_normal().string();
@@ -58,30 +53,29 @@ bool open_devices(const Startup& s, Devices& d, std::string& error) {
     platform::term::SessionOptions options;
     options.script_start = s.console_keys.script_position();
     options.quit_hint = "Alt+X then Y quits";
-    d.term = platform::term::TermSession::open(d.screen.get(), options, error);
+    d.term = platform::term::TermSession::open(d.screen.get(), s.env, options, error);
     if (!d.term) return false;
-    if (const char* save = env("KOLMSAVE")) d.save_path = absolute_from(s.start_dir, save);
+    if (!s.env.save_file.empty()) d.save_path = absolute_from(s.start_dir, s.env.save_file);
     d.timer = platform::clock::make_thread_timer();
     // -x: simulation, nothing of the card is opened.
     if (s.option_given('x')) {
         d.report.option_x = true;
         return true;
     }
-    d.midi_chosen = shared::midi::midi_chosen_by(std::getenv("KOLMMIDI"));
-    const auto is_none = [](const char* v) { return v && std::string_view(v) == "none"; };
-    d.devices_declined = is_none(std::getenv("KOLMMIDI")) && is_none(std::getenv("KOLMAUDIO"));
-    d.midi = platform::midi::open_midi_device(platform::midi::midi_spec_from_environment(), d.midi_error);
+    d.midi_chosen = shared::midi::midi_chosen_by(s.env.midi.c_str());
+    d.devices_declined = s.env.midi == "none" && s.env.audio == "none";
+    d.midi = platform::midi::open_midi_device(platform::midi::midi_spec_from_environment(s.env), d.midi_error);
     // "none" is no device: with nothing else open the program simulates.
     if (d.midi && d.midi->backend() == platform::midi::MidiBackend::none) d.midi.reset();
-    d.audio = platform::audio::AudioSystem::from_environment();
+    d.audio = platform::audio::AudioSystem::from_environment(s.env);
     d.audio_errors = d.audio->errors();
 
     DeviceReport& r = d.report;
-    if (const char* v = env("KOLMMIDI")) r.midi_spec = v;
+    r.midi_spec = s.env.midi;
     if (d.midi) r.midi = d.midi->describe();
     r.midi_error = d.midi_error;
     if (r.midi_spec.empty() && !d.midi && d.midi_error.empty()) r.midi_default_problem = platform::midi::default_midi_problem();
-    if (const char* v = env("KOLMAUDIO")) r.audio_spec = v;
+    r.audio_spec = s.env.audio;
     r.audio = d.audio->describe();
     r.audio_errors = d.audio_errors;
     return true;
@@ -113,6 +107,8 @@ Machine::Machine(Startup& st, Devices& dv)
       clock(*dv.timer, st.song.state, engine_hooks) {
     // Every key wait hands over to the display; the key script's directives
     // reach the song, the MIDI input and the screen through these hooks.
+    // The built-in synthesizer hears what goes to the MIDI output.
+    if (d.audio) port.set_tap(d.audio->midi_tap());
     auto& kb = d.term->keyboard();
     kb.set_wait_hook([this] { yield_to_display(); });
     kb.set_wait_interval_ms(IDLE_WAIT_MS);
@@ -178,7 +174,9 @@ void Machine::print_environment_notes() {
     // log) besides the first, which the line gives.
     const DeviceReport& r = d.report;
     if (r.something_missing()) std::fprintf(stderr, "kol: %s\n", device_line(r).c_str());
-    if (!env("KOLMAUDIO") && !env("KOLMOPL")) return;
+    if (d.audio && !d.audio->synth_error().empty()) std::fprintf(stderr, "kol: %s\n", d.audio->synth_error().c_str());
+    // The default output failing on a machine without sound is no news.
+    if (!d.audio || !d.audio->choice().named) return;
     const bool first_said = r.something_missing() && r.audio.empty() && r.audio_spec != "none";
     for (std::size_t i = first_said ? 1 : 0; i < d.audio_errors.size(); ++i)
         std::fprintf(stderr, "kol: %s\n", d.audio_errors[i].c_str());

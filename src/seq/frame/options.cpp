@@ -11,11 +11,7 @@ Options Options::parse(std::span<const std::string_view> args) {
     for (std::string_view a : args) {
         if (a.empty()) continue;  // no file has an empty name
         if (a.front() == '-') {
-            if (a == "--help") {
-                o.letters_.set('h');
-            } else if (a == "--version") {
-                o.version_ = true;
-            } else if (a.size() > 1 && KNOWN_LETTERS.find(a[1]) != std::string_view::npos) {
+            if (a.size() > 1 && KNOWN_LETTERS.find(a[1]) != std::string_view::npos) {
                 o.letters_.set(static_cast<unsigned char>(a[1]));
             } else if (a.size() > 1) {
                 o.unknown_.emplace_back(a);

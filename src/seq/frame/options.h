@@ -6,8 +6,8 @@
 // Options may stand anywhere among the file names and each letter counts once
 // however often it is given. Every argument that does not begin with '-' is a
 // song file, in order; an unknown option is never taken as a file: it is kept
-// for a warning and otherwise ignored. As GNU programs do, "--help" is -h and
-// "--version" asks for the version.
+// for a warning and otherwise ignored. (--help and --version are answered
+// before, by every program alike: shared/config/gnu_options.h.)
 
 #include <bitset>
 #include <cstddef>
@@ -28,7 +28,6 @@ public:
     // Whether the option letter was on the command line.
     bool option_given(char letter) const { return letters_.test(static_cast<unsigned char>(letter)); }
 
-    bool version_asked() const { return version_; }
     // The options given that kol does not know, as typed ("-z", "--verbose").
     const std::vector<std::string>& unknown() const { return unknown_; }
 
@@ -39,7 +38,6 @@ public:
 
 private:
     std::bitset<256> letters_;
-    bool version_ = false;
     std::vector<std::string> unknown_;
     std::vector<std::string> files_;
     std::size_t next_file_ = 0;

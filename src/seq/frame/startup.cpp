@@ -84,7 +84,7 @@ std::string information_block(const Startup& s) {
            (s.devices.empty() ? std::string() : "- Devices : " + s.devices + "\n");
 }
 
-StartResult start_up(Startup& s, const Environment& env, const CurrentDirReader& current_dir) {
+StartResult start_up(Startup& s, const platform::env::Environment& env, const CurrentDirReader& current_dir) {
     // 1. The options only add to the stored AUTO setting.
     std::uint8_t autos = s.config.AUTO();
     if (s.option_given('y')) autos |= AUTO_SYSEX;
@@ -108,10 +108,6 @@ StartResult start_up(Startup& s, const Environment& env, const CurrentDirReader&
     // 4. Nothing else is touched: no memory, no terminal. An option kol does
     // not know is said, and the start goes on as if it were not there.
     for (const std::string& o : s.options.unknown()) print(s.err, "kol: unknown option " + o + " (kol -h lists them)\n");
-    if (s.options.version_asked()) {
-        print(s.out, shared::config::BANNER);
-        return StartResult::stopped_ok;
-    }
     if (s.option_given('h')) {
         print(s.out, help_text());
         return StartResult::stopped_ok;
@@ -162,8 +158,9 @@ int run_kol(int argc, const char* const* argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     Startup s;
     s.options = Options::parse(argc, argv);
-    s.wait_key = [&s] { s.console_keys.wait_key(); };
-    switch (start_up(s, read_environment())) {
+    s.env = platform::env::read_environment();
+    s.wait_key = [&s] { s.console_keys.wait_key(s.env); };
+    switch (start_up(s, s.env)) {
     case StartResult::stopped_ok: return EXIT_OK;
     case StartResult::stopped_failed: return EXIT_FAILED;
     case StartResult::run: break;

@@ -62,16 +62,8 @@ TEST_F(KolProcess, HelpWithAFilePrintsHelpOnlyAndSucceeds) {
     EXPECT_TRUE(fs::is_empty(dir)) << "nothing is loaded or written";
 }
 
-// As GNU programs do: --help and --version print and exit; an unknown option
-// is said on standard error and the program starts as before.
-TEST_F(KolProcess, LongOptionsAndUnknownOptions) {
-    const auto help = run_child(kol({"--help"}, {}, dir.string()));
-    EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out, help_text());
-    const auto version = run_child(kol({"--version", "song.kol"}, {}, dir.string()));
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "KOLM 1.0\n");
-
+// An unknown option is said on standard error and the program starts as before.
+TEST_F(KolProcess, UnknownOptionsAreSaidAndTheStartGoesOn) {
     std::ofstream(dir / "keys.txt") << "aX y\n";
     const auto r = run_child(kol({"-z", "-x"}, {"KOLMKEYS=keys.txt", "KOLMPOOL=100000"}, dir.string()));
     EXPECT_EQ(r.status, 0);

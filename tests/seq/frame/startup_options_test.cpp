@@ -16,7 +16,6 @@ struct OptionCase {
     std::string letters;              // the letters that must be given
     std::vector<std::string> files;   // song files in order
     std::vector<std::string> unknown = {};
-    bool version = false;
 };
 
 TEST(Options, ParseTable) {
@@ -27,7 +26,7 @@ TEST(Options, ParseTable) {
         {{"a", "-i", "-i", "b"}, "i", {"a", "b"}},
         {{"-z", "-", "--", "a"}, "", {"a"}, {"-z", "--"}},  // unknown options are not files
         {{"-sq", "-S"}, "s", {}, {"-S"}},                   // the second character only, exactly
-        {{"--help", "--version", "--verbose"}, "h", {}, {"--verbose"}, true},
+        {{"--verbose", "-h"}, "h", {}, {"--verbose"}},
         {{"-h", "song.kol"}, "h", {"song.kol"}},
         {{"", "x"}, "", {"x"}},
     };
@@ -41,7 +40,6 @@ TEST(Options, ParseTable) {
         }
         EXPECT_EQ(o.song_files(), c.files) << "[" << label << "]";
         EXPECT_EQ(o.unknown(), c.unknown) << "[" << label << "]";
-        EXPECT_EQ(o.version_asked(), c.version) << "[" << label << "]";
     }
 }
 
