@@ -1,6 +1,7 @@
 #pragma once
 // What the song loader reports to its callers.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -27,6 +28,10 @@ struct LoadResult {
     // cannot_open: why (an errno value, or platform::files::NOT_A_REGULAR_FILE;
     // platform::files::file_error_text gives the words).
     int error = 0;
+    // loading_error: where in the file the load stopped and why, when the
+    // reader knows ("track chunk longer than the file"); empty otherwise.
+    std::size_t error_at = 0;
+    std::string error_what;
     bool show_jokers = false;  // the caller switches the joker display on
 
     bool ok() const { return status == LoadStatus::ok; }

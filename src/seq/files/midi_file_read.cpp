@@ -86,6 +86,8 @@ public:
     // Reads into area, which holds limit cells and one more for the
     // END_MARK; count receives the cells stored.
     Result run(EventCell* area, int& count, bool truncated);
+    // Bytes of the chunk read so far (where a failure stopped).
+    std::size_t position() const { return in_.position(); }
 
 private:
     Result read(bool truncated);
@@ -302,10 +304,18 @@ TrackChunkReader::Result TrackChunkReader::read(bool truncated) {
 class MidiFileReader {
 public:
     MidiFileReader(std::span<const std::uint8_t> data, Song& song, bool append)
-        : in_(data), song_(song), append_(append) {}
+        : data_(data), in_(data), song_(song), append_(append) {}
     LoadResult run();
 
 private:
+    // The load stops at byte `at` of the file for the reason `what`.
+    static void stop_at(LoadResult& r, std::size_t at, const char* what) {
+        r.status = LoadStatus::loading_error;
+        r.error_at = at;
+        r.error_what = what;
+    }
+
+    std::span<const std::uint8_t> data_;
     bool next_track_chunk(std::span<const std::uint8_t>& chunk, bool& truncated);
 
     ByteReader in_;
@@ -332,7 +342,7 @@ LoadResult MidiFileReader::run() {
     LoadResult r;
     Header header;
     if (!read_header(in_, header)) {
-        r.status = LoadStatus::loading_error;
+        stop_at(r, 0, "no usable MIDI file header");
         return r;
     }
     r.type = header.format == 0 ? SAVE_SMF0 : SAVE_SMF1;
@@ -352,15 +362,20 @@ LoadResult MidiFileReader::run() {
         int slot = next_free_track_slot(song_, last_slot + 1);
         std::span<const std::uint8_t> chunk;
         bool truncated = false;
-        if (slot < 0 || !next_track_chunk(chunk, truncated)) {
-            failed = true;
+        if (slot < 0) {
+            stop_at(r, in_.position(), "more tracks than a song holds");
             break;
         }
+        if (!next_track_chunk(chunk, truncated)) {
+            stop_at(r, in_.position(), "a track chunk the header promised is missing");
+            break;
+        }
+        const std::size_t chunk_at = static_cast<std::size_t>(chunk.data() - data_.data());
         // The chunk is read straight into the free blocks at the bottom of
         // the pool, which then become the track's run.
         PoolBuffer area = song_.pool.bottom_take(MAX_RUN_BLOCKS);
         if (area.count == 0) {
-            failed = true;
+            stop_at(r, chunk_at, "no song memory left for the track");
             break;
         }
         TrackHeader& h = song_.slots[slot];
@@ -375,10 +390,19 @@ LoadResult MidiFileReader::run() {
         song_.pool.bottom_give(area.count);
         cut = cut || result == Result::cut_short;
         failed = result == Result::error || result == Result::trailing_bytes;
+        if (result == Result::error)
+            stop_at(r, chunk_at + reader.position(),
+                    truncated && reader.position() >= chunk.size() ? "track chunk longer than the file"
+                                                                    : "an event the track chunk cannot hold");
+        else if (result == Result::trailing_bytes)
+            stop_at(r, chunk_at + reader.position(), "bytes after the end of the track");
+        else if (result == Result::cut_short && r.error_what.empty())
+            stop_at(r, chunk_at, "a track too long for the song memory, cut short");
         int beats = static_cast<int>(std::count_if(area.address, area.address + count,
                                                    [](const EventCell& c) { return c.is_beat_mark(); }));
         if (result == Result::error || !adopt_loading_area(song_, slot, count, beats)) {
             h.init();  // the partial track is not kept
+            if (r.error_what.empty()) stop_at(r, chunk_at, "no song memory left for the track");
             failed = true;
             break;
         }
@@ -395,7 +419,7 @@ LoadResult MidiFileReader::run() {
     }
     for (int s = 0; s < TRACK_COUNT; ++s)
         if (song_.slots[s].holds_data()) song_.recompute_summaries(0, LAST_BEAT, s, SUMMARY_ALL);
-    if (failed || cut) r.status = LoadStatus::loading_error;
+    if (failed || cut || !r.error_what.empty()) r.status = LoadStatus::loading_error;
     return r;
 }
 

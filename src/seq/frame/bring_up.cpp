@@ -95,8 +95,11 @@ void Machine::bring_up() {
     report.failed = [this](const files::LoadResult& r) {
         // "Loading error", and what went wrong with which file.
         std::string text(ui::message_text(ui::MessageTable::error, 22));
+        const std::string name = std::filesystem::path(r.path).filename().string();
         if (r.status != files::LoadStatus::loading_error)
-            text += ": " + std::filesystem::path(r.path).filename().string() + ": " + files::load_failure_text(r);
+            text += ": " + name + ": " + files::load_failure_text(r);
+        else if (!r.error_what.empty())
+            text += ": " + name + ", byte " + std::to_string(r.error_at) + ": " + r.error_what;
         messages.show_message(text, ui::MESSAGE_WAIT_KEY, s.config.A_MSERR());
     };
     report.loaded = [this] {

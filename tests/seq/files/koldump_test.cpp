@@ -124,12 +124,17 @@ TEST_F(Koldump, FailuresGoToStandardErrorWithAnExitStatus) {
     // A FIFO (with no writer) and a directory named as the song: refused at once.
     ASSERT_EQ(::mkfifo((dir + "/pipe.kol").c_str(), 0600), 0);
     std::filesystem::create_directory(dir + "/folder.kol");
+    const std::string tiny = slurp(DATA + "/tiny.mid");
+    std::ofstream(dir + "/cut.mid", std::ios::binary) << tiny.substr(0, tiny.size() - 3);
+    const std::string cut_at = "cut.mid: Loading error at byte " + std::to_string(tiny.size() - 3) +
+                               ": track chunk longer than the file";
     struct Case { std::string args; int status; const char* message; } cases[] = {
         {"'" + dir + "/none.kol'", 1, "none.kol: Unable to open file: No such file or directory"},
         {"'" + dir + "/pipe.kol'", 1, "pipe.kol: Unable to open file: Not a regular file"},
         {"'" + dir + "/folder.kol'", 1, "folder.kol: Unable to open file: Is a directory"},
         {"'" + dir + "/text.txt'", 1, "Unknown file type"},
         {"'" + dir + "/bad.kol'", 1, "Loading error"},
+        {"'" + dir + "/cut.mid'", 1, cut_at.c_str()},
         {"--save '" + dir + "/no/such/dir.kol' '" + DATA + "/tiny.kol'", 1,
          "/no/such/dir.kol: No such file or directory"},
         {"", 2, "usage"},

@@ -192,27 +192,31 @@ TEST_F(MidiRead, EventsFromBeatTenThousandOnAreDropped) {
     EXPECT_EQ(ev[2], (Ev{9999, 191, 0x80, 60, 127}));
 }
 
-// Files the reader refuses: "Loading error", and what was read whole stays.
+// Files the reader refuses: "Loading error" with where and why, and what was
+// read whole stays.
 TEST_F(MidiRead, Failures) {
     Trk good;
     good.ev(0, {0x90, 60, 1}).end();
-    struct Case { const char* what; std::vector<std::uint8_t> file; int kept; } cases[] = {
-        {"format 2", smf(2, 192, {good}), 0},
-        {"no tracks", smf(1, 192, {}, 0), 0},
-        {"division 0", smf(0, 0, {good}), 0},
-        {"header cut short", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0}, 0},
-        {"track chunk missing", smf(1, 192, {good}, 2), 1},
-        {"not a chunk", smf(0, 192, {good}, 1, "\x01\x02\x03\x04"), 0},
-        {"data byte without status", smf(0, 192, {Trk().ev(0, {60, 1}).end()}), 0},
-        {"data byte after a sysex", smf(0, 192, {Trk().ev(0, {0xF0, 1, 0xF7}).ev(0, {60, 1}).end()}), 0},
-        {"system common byte", smf(1, 192, {good, Trk().ev(0, {0xF2, 1, 1}).end()}), 1},
-        {"real-time byte", smf(0, 192, {Trk().ev(0, {0xF8}).end()}), 0},
-        {"status byte inside a message", smf(0, 192, {Trk().ev(0, {0x90, 60, 0x90}).end()}), 0},
-        {"quantity over four bytes", smf(0, 192, {Trk().raw({0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 1, 1}).end()}), 0},
-        {"meta longer than the chunk", smf(0, 192, {Trk().ev(0, {0xFF, 0x01, 0x7F, 'a'})}), 0},
-        {"sysex longer than the chunk", smf(0, 192, {Trk().ev(0, {0xF0, 0x7F, 1})}), 0},
-        {"chunk ends inside an event", smf(0, 192, {Trk().ev(0, {0x90, 60})}), 0},
-        {"bytes after the end of track", smf(0, 192, {Trk(good).raw({0, 0x90, 1, 1})}), 1},
+    const char* HEADER = "no usable MIDI file header";
+    const char* MISSING = "a track chunk the header promised is missing";
+    const char* EVENT = "an event the track chunk cannot hold";
+    struct Case { const char* what; std::vector<std::uint8_t> file; int kept; const char* why; } cases[] = {
+        {"format 2", smf(2, 192, {good}), 0, HEADER},
+        {"no tracks", smf(1, 192, {}, 0), 0, HEADER},
+        {"division 0", smf(0, 0, {good}), 0, HEADER},
+        {"header cut short", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0}, 0, HEADER},
+        {"track chunk missing", smf(1, 192, {good}, 2), 1, MISSING},
+        {"not a chunk", smf(0, 192, {good}, 1, "\x01\x02\x03\x04"), 0, MISSING},
+        {"data byte without status", smf(0, 192, {Trk().ev(0, {60, 1}).end()}), 0, EVENT},
+        {"data byte after a sysex", smf(0, 192, {Trk().ev(0, {0xF0, 1, 0xF7}).ev(0, {60, 1}).end()}), 0, EVENT},
+        {"system common byte", smf(1, 192, {good, Trk().ev(0, {0xF2, 1, 1}).end()}), 1, EVENT},
+        {"real-time byte", smf(0, 192, {Trk().ev(0, {0xF8}).end()}), 0, EVENT},
+        {"status byte inside a message", smf(0, 192, {Trk().ev(0, {0x90, 60, 0x90}).end()}), 0, EVENT},
+        {"quantity over four bytes", smf(0, 192, {Trk().raw({0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 1, 1}).end()}), 0, EVENT},
+        {"meta longer than the chunk", smf(0, 192, {Trk().ev(0, {0xFF, 0x01, 0x7F, 'a'})}), 0, EVENT},
+        {"sysex longer than the chunk", smf(0, 192, {Trk().ev(0, {0xF0, 0x7F, 1})}), 0, EVENT},
+        {"chunk ends inside an event", smf(0, 192, {Trk().ev(0, {0x90, 60})}), 0, EVENT},
+        {"bytes after the end of track", smf(0, 192, {Trk(good).raw({0, 0x90, 1, 1})}), 1, "bytes after the end of the track"},
     };
     for (Case& c : cases) {
         make_song(DEFAULT_FREE_BYTES);
@@ -220,6 +224,8 @@ TEST_F(MidiRead, Failures) {
         EXPECT_EQ(r.status, LoadStatus::loading_error) << c.what;
         EXPECT_EQ(tracks_holding_data(), c.kept) << c.what;
         EXPECT_EQ(r.tracks, c.kept) << c.what;
+        EXPECT_EQ(r.error_what, c.why) << c.what;
+        EXPECT_LE(r.error_at, c.file.size()) << c.what;
     }
 }
 
@@ -233,6 +239,8 @@ TEST_F(MidiRead, FileEndingInsideAChunkDropsThatTrack) {
         std::vector<std::uint8_t> file(whole.begin(), whole.begin() + static_cast<long>(cut));
         LoadResult r = load(file);
         EXPECT_EQ(r.status, LoadStatus::loading_error) << cut;
+        EXPECT_EQ(r.error_what, "track chunk longer than the file") << cut;
+        EXPECT_EQ(r.error_at, cut) << "where the file ended";
         EXPECT_EQ(tracks_holding_data(), 1) << cut;
         EXPECT_FALSE(song->pool.has_run(1)) << cut;
     }
