@@ -61,6 +61,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, KolSignal,
 // log here, a raw device alike): notes off on every channel, then the crash's
 // own ending.
 TEST(KolCrash, ACrashSendsNotesOffOnTheLogDevice) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under the address sanitizer the crash signals are the sanitizer's";
+#endif
     for (const int sig : {SIGSEGV, SIGABRT}) {
         Scratch dir("-" + std::to_string(sig));
         ASSERT_TRUE(write_song((dir / "song.kol").string(), 239, {one_note_per_beat("keys", 1, 60, 40)}));
