@@ -261,6 +261,8 @@ LoadResult SongFileReader::run() {
     // The whole head is checked before the song is touched.
     if (!read_head(head)) {
         r.status = LoadStatus::loading_error;
+        r.error_at = in_.position();
+        r.error_what = "a song file head that does not read";
         return r;
     }
     version_ = r.version = head.version;
@@ -272,21 +274,25 @@ LoadResult SongFileReader::run() {
         r.show_jokers = true;
     }
 
-    auto fail = [&] {
+    // Where the reading stopped, and what it was reading.
+    auto fail = [&](std::string what) {
         r.status = LoadStatus::loading_error;
+        r.error_at = in_.position();
+        r.error_what = std::move(what);
         for (int s = 0; s < TRACK_COUNT; ++s)
             if (song_.slots[s].holds_data()) song_.recompute_summaries(0, LAST_BEAT, s, SUMMARY_ALL);
         return r;
     };
 
     std::string notes, sysex;
-    if (version_ >= 2 && !read_text(notes)) return fail();
-    if (version_ >= 3 && !read_text(sysex)) return fail();
-    if ((version_ >= 2 || append_) && !store_texts(notes, sysex)) return fail();
+    if (version_ >= 2 && !read_text(notes)) return fail("the notes run past the file");
+    if (version_ >= 3 && !read_text(sysex)) return fail("the sysex list runs past the file");
+    if ((version_ >= 2 || append_) && !store_texts(notes, sysex))
+        return fail("no song memory left for the notes and the sysex list");
 
     if (version_ >= 5) {
         std::vector<int> beats;
-        if (!read_jokers(beats)) return fail();
+        if (!read_jokers(beats)) return fail("the joker list does not read");
         if (!append_) {
             std::sort(beats.begin(), beats.end());
             song_.state.jokers.clear();
@@ -307,7 +313,7 @@ LoadResult SongFileReader::run() {
         int slot = -1;
         Step step = read_track(slot);
         if (step == Step::end) break;
-        if (step == Step::error) return fail();
+        if (step == Step::error) return fail("track record " + std::to_string(r.tracks + 1) + " does not read or fit");
         ++r.tracks;
     }
     for (int s = 0; s < TRACK_COUNT; ++s)

@@ -133,7 +133,7 @@ TEST_F(Koldump, FailuresGoToStandardErrorWithAnExitStatus) {
         {"'" + dir + "/pipe.kol'", 1, "pipe.kol: Unable to open file: Not a regular file"},
         {"'" + dir + "/folder.kol'", 1, "folder.kol: Unable to open file: Is a directory"},
         {"'" + dir + "/text.txt'", 1, "Unknown file type"},
-        {"'" + dir + "/bad.kol'", 1, "Loading error"},
+        {"'" + dir + "/bad.kol'", 1, "bad.kol: Loading error at byte 4: a song file head that does not read"},
         {"'" + dir + "/cut.mid'", 1, cut_at.c_str()},
         {"--save '" + dir + "/no/such/dir.kol' '" + DATA + "/tiny.kol'", 1,
          "/no/such/dir.kol: No such file or directory"},
