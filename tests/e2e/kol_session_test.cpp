@@ -232,12 +232,14 @@ TEST(KolSession, QuittingAChangedSongSaysSo) {
 }
 
 // A FIFO or a directory named as a song is refused at once with its reason
-// after "Loading error"; kol never waits in the open.
+// after "Loading error", as is a file that does not read, with where it
+// stopped; kol never waits in the open.
 TEST(KolSession, ASongThatIsNoFileIsRefusedWithItsReason) {
     Scratch dir;
     ASSERT_EQ(::mkfifo((dir / "pipe.kol").c_str(), 0600), 0);
     std::filesystem::create_directory(dir / "folder.kol");
-    RunSpec spec = kol_spec(dir, "@snap pipe \" \" @snap folder \" \" aX y\n", {"pipe", "folder"});
+    dir.write("cut.kol", "KOLM\x0d");
+    RunSpec spec = kol_spec(dir, "@snap pipe \" \" @snap folder \" \" @snap cut \" \" aX y\n", {"pipe", "folder", "cut"});
     spec.timeout_ms = 10000;
     const RunResult r = run(spec);
     ASSERT_FALSE(r.timed_out) << r.out;
@@ -247,6 +249,9 @@ TEST(KolSession, ASongThatIsNoFileIsRefusedWithItsReason) {
     EXPECT_NE(row(dir, "folder", 48).find("Loading error: folder.kol: Unable to open file: Is a directory"),
               std::string::npos)
         << row(dir, "folder", 48);
+    EXPECT_NE(row(dir, "cut", 48).find("Loading error: cut.kol, byte 4: a song file head that does not read"),
+              std::string::npos)
+        << row(dir, "cut", 48);
 }
 
 TEST(KolSession, AKeyScriptThatCannotBeReadIsAFailure) {
