@@ -42,6 +42,8 @@ constexpr int track_row(int track) { return track + TRACK_FIRST_ROW; }
 // field being edited is the focus while it is open.
 //
 //   Global, Var, Full views   header_rows 2 (rows 3, 4), focus track_row(current track)
+//   a text view (Help, Info)  its title rows, focus the current line's row
+//   the Note view             its title and key-name rows, focus the cursor's key row
 void declare_view_rows(UiContext& c, int header_rows, int focus_row, int focus_rows = 1);
 
 // Blanks the screen and draws the frame, the status line's fixed parts and the view menu.
