@@ -68,7 +68,7 @@ constexpr std::array<std::string_view, 59> ERRORS = {
     "No SoundFont: the built-in synthesizer is off",
 };
 
-constexpr std::array<std::string_view, 90> INFOS = {
+constexpr std::array<std::string_view, 92> INFOS = {
     "File deleted",
     "Memory cleared",
     "beat continuity ok for selection",
@@ -159,6 +159,9 @@ constexpr std::array<std::string_view, 90> INFOS = {
     "Unpedal done",
     "Metronome blinking off",
     "Metronome blinking on",
+    // Linux platform
+    "Nothing to undo",
+    "Nothing to redo",
 };
 
 constexpr std::array<std::string_view, 6> WORKS = {

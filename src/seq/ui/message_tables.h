@@ -24,4 +24,9 @@ inline constexpr int TERMINAL_TOO_SMALL = 58;
 inline constexpr int SYNTH_FAILED = 59;  // no SoundFont could be loaded
 }  // namespace error_message
 
+namespace info_message {
+inline constexpr int NOTHING_TO_UNDO = 91;
+inline constexpr int NOTHING_TO_REDO = 92;
+}  // namespace info_message
+
 }  // namespace seq::ui
