@@ -19,16 +19,11 @@ RunResult run(RunSpec spec) {
     return kolm_test::run_child(spec);
 }
 
-Scratch::Scratch(const std::string& suffix) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("kol-e2e-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name() + suffix);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-}
+Scratch::Scratch(const std::string& suffix) : tmp_(kolm_test::TempDir::for_test("kol-e2e" + suffix)), dir_(tmp_.path()) {}
 
 Scratch::~Scratch() {
-    if (!::testing::Test::HasFailure()) fs::remove_all(dir_);
+    // A failed run keeps its logs and dumps to look at.
+    if (::testing::Test::HasFailure()) tmp_.keep();
 }
 
 void Scratch::write(const std::string& name, const std::string& text) const {
@@ -58,6 +53,14 @@ RunSpec kol_spec(const Scratch& dir, const std::string& keys, std::vector<std::s
                 "KOLMSEED=1",
                 "HOME=" + dir.dir().string()};
     return spec;
+}
+
+std::string track_json(const std::string& dump, int slot) {
+    const std::string key = "{\"slot\":" + std::to_string(slot) + ",";
+    const auto at = dump.find(key);
+    if (at == std::string::npos) return "";
+    const auto next = dump.find("{\"slot\":", at + key.size());
+    return dump.substr(at, next == std::string::npos ? std::string::npos : next - at);
 }
 
 std::vector<std::string> lines_of(const std::string& text) {

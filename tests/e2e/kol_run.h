@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "../support/child_process.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
 
 namespace kolm_e2e {
 
@@ -19,7 +20,8 @@ RunResult run(RunSpec spec);
 // A scratch directory for one test, removed at the end.
 class Scratch {
 public:
-    // One directory per test; `suffix` tells apart several in one test.
+    // One directory per test, removed after it unless the test failed;
+    // `suffix` tells apart several in one test.
     explicit Scratch(const std::string& suffix = "");
     ~Scratch();
     const std::filesystem::path& dir() const { return dir_; }
@@ -28,6 +30,7 @@ public:
     std::string read(const std::string& name) const;
 
 private:
+    kolm_test::TempDir tmp_;
     std::filesystem::path dir_;
 };
 
@@ -40,6 +43,9 @@ std::string koldump_path();
 
 // The lines of a file, without their line ends.
 std::vector<std::string> lines_of(const std::string& text);
+
+// The JSON object of one track in koldump's --json output, "" when there is none.
+std::string track_json(const std::string& dump, int slot);
 
 }  // namespace kolm_e2e
 

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <thread>
 
-#include "../support/pty_pair.h"
-#include "../support/tmux_server.h"
+#include "support/pty_pair.h"
+#include "support/tmux_server.h"
 #include "kol_run.h"
 #include "test_songs.h"
 

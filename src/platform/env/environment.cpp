@@ -58,6 +58,9 @@ Environment read_environment(const EnvironmentLookup& lookup) {
     e.pool_bytes = number<std::uint64_t>(lookup, "KOLMPOOL", e.refused);
     e.seed = number<std::uint32_t>(lookup, "KOLMSEED", e.refused);
     e.config_dump = text(lookup, "KOLMCFGDUMP");
+    e.arena_bytes = number<std::uint64_t>(lookup, "KOLMARENA", e.refused);
+    if (auto x = text(lookup, "XDG_CACHE_HOME"); x && x->front() == '/') e.cache_dir = *x + "/kolm";
+    else if (auto h = text(lookup, "HOME"); h && h->front() == '/') e.cache_dir = *h + "/.cache/kolm";
     return e;
 }
 

@@ -17,6 +17,9 @@
 //   KOLMPOOL   test hook: the free-memory figure in bytes that sizes the song pool
 //   KOLMSEED   test hook: the seed of the random generator (default: time of day)
 //   KOLMCFGDUMP test hook: a file that receives the settings block in use at start
+// kolpe:
+//   KOLMARENA  test hook: the size in bytes of the description memory
+//   XDG_CACHE_HOME (or HOME) where compiled descriptions of read-only directories go
 //
 // A variable that is set but empty counts as not set (an empty string here),
 // except BLASTER, whose empty value still counts as given. Paths are kept
@@ -52,6 +55,8 @@ struct Environment {
     std::optional<std::uint64_t> pool_bytes;
     std::optional<std::uint32_t> seed;
     std::optional<std::string> config_dump;
+    std::optional<std::uint64_t> arena_bytes;  // KOLMARENA
+    std::string cache_dir;  // $XDG_CACHE_HOME/kolm, else $HOME/.cache/kolm; empty when neither is set
     std::vector<std::string> refused;  // "KOLMPOOL=lots: not a decimal number in range, ignored"
 
     // KOLMTERM=none: headless even on a terminal.

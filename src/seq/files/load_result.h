@@ -28,13 +28,17 @@ struct LoadResult {
     // cannot_open: why (an errno value, or platform::files::NOT_A_REGULAR_FILE;
     // platform::files::file_error_text gives the words).
     int error = 0;
-    // loading_error: where in the file the load stopped and why, when the
-    // reader knows ("track chunk longer than the file"); empty otherwise.
-    std::size_t error_at = 0;
-    std::string error_what;
     bool show_jokers = false;  // the caller switches the joker display on
+    // A loading error's place and cause: the byte of the file at which
+    // reading stopped, and what was wrong there ("" when the load did not fail).
+    std::size_t error_offset = 0;
+    std::string error_reason;
 
     bool ok() const { return status == LoadStatus::ok; }
 };
+
+// The message with a loading error's place and cause, for tools that print
+// it: "Loading error at byte 14: damaged track cells".
+std::string load_error_text(const LoadResult& r);
 
 }  // namespace seq::files

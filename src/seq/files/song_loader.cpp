@@ -24,12 +24,17 @@ const char* load_message(LoadStatus status) {
     return "";
 }
 
-std::string load_failure_text(const LoadResult& r) {
+std::string load_error_text(const LoadResult& r) {
     std::string text = load_message(r.status);
+    if (r.status == LoadStatus::loading_error && !r.error_reason.empty())
+        text += " at byte " + std::to_string(r.error_offset) + ": " + r.error_reason;
+    return text;
+}
+
+std::string load_failure_text(const LoadResult& r) {
+    std::string text = load_error_text(r);
     if (r.status == LoadStatus::cannot_open && r.error != 0)
         text += std::string(": ") + platform::files::file_error_text(r.error);
-    if (r.status == LoadStatus::loading_error && !r.error_what.empty())
-        text += " at byte " + std::to_string(r.error_at) + ": " + r.error_what;
     return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include "seq/frame/machine.h"
 #include "seq/frame/startup.h"
+#include "seq/ui/manip_menu.h"
 
 namespace seq::frame {
 
@@ -31,6 +32,12 @@ ui::RecordWindow MachineServices::record_window() {
     return w;
 }
 
-void MachineServices::show_macro_state() { m_.status.show_macro_state(-1, -1); }
+void MachineServices::show_macro_state() { m_.ui.status.show_macro_state(-1, -1); }
+
+void MachineServices::manip_menu() {
+    // Middle C stands for the Note view's cursor key until that view keeps one.
+    constexpr int NOTE_KEY = 60;
+    ui::manip_menu(m_.ui.context, m_.s.random, NOTE_KEY);
+}
 
 }  // namespace seq::frame

@@ -20,6 +20,8 @@ public:
     ui::RecordWindow record_window() override;
     // No keyboard macro records or plays yet: the field shows its full stop.
     void show_macro_state() override;
+    // The Manip menus, drawing from the program's one random generator.
+    void manip_menu() override;
 
 private:
     Machine& m_;

@@ -4,9 +4,10 @@
 // over the song, the run-time settings, the screen and the keyboard that the
 // program frame owns.
 //
-// The frame makes one at bring-up, draws the frame once (draw_frame), runs
-// display.display_loop() as the display context's task and calls
-// dispatcher.dispatch_key() once per main-loop round.
+// The program frame holds one (Machine::ui), as the UI tests do: it draws the
+// frame once at bring-up (draw_frame), runs display.display_loop() as the
+// display context's task and calls dispatcher.dispatch_key() once per
+// main-loop round.
 
 #include "seq/ui/dispatch.h"
 #include "seq/ui/display.h"

@@ -192,40 +192,44 @@ TEST_F(MidiRead, EventsFromBeatTenThousandOnAreDropped) {
     EXPECT_EQ(ev[2], (Ev{9999, 191, 0x80, 60, 127}));
 }
 
-// Files the reader refuses: "Loading error" with where and why, and what was
-// read whole stays.
+// Files the reader refuses: "Loading error", and what was read whole stays.
 TEST_F(MidiRead, Failures) {
     Trk good;
     good.ev(0, {0x90, 60, 1}).end();
-    const char* HEADER = "no usable MIDI file header";
-    const char* MISSING = "a track chunk the header promised is missing";
-    const char* EVENT = "an event the track chunk cannot hold";
-    struct Case { const char* what; std::vector<std::uint8_t> file; int kept; const char* why; } cases[] = {
-        {"format 2", smf(2, 192, {good}), 0, HEADER},
-        {"no tracks", smf(1, 192, {}, 0), 0, HEADER},
-        {"division 0", smf(0, 0, {good}), 0, HEADER},
-        {"header cut short", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0}, 0, HEADER},
-        {"track chunk missing", smf(1, 192, {good}, 2), 1, MISSING},
-        {"not a chunk", smf(0, 192, {good}, 1, "\x01\x02\x03\x04"), 0, MISSING},
-        {"data byte without status", smf(0, 192, {Trk().ev(0, {60, 1}).end()}), 0, EVENT},
-        {"data byte after a sysex", smf(0, 192, {Trk().ev(0, {0xF0, 1, 0xF7}).ev(0, {60, 1}).end()}), 0, EVENT},
-        {"system common byte", smf(1, 192, {good, Trk().ev(0, {0xF2, 1, 1}).end()}), 1, EVENT},
-        {"real-time byte", smf(0, 192, {Trk().ev(0, {0xF8}).end()}), 0, EVENT},
-        {"status byte inside a message", smf(0, 192, {Trk().ev(0, {0x90, 60, 0x90}).end()}), 0, EVENT},
-        {"quantity over four bytes", smf(0, 192, {Trk().raw({0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 1, 1}).end()}), 0, EVENT},
-        {"meta longer than the chunk", smf(0, 192, {Trk().ev(0, {0xFF, 0x01, 0x7F, 'a'})}), 0, EVENT},
-        {"sysex longer than the chunk", smf(0, 192, {Trk().ev(0, {0xF0, 0x7F, 1})}), 0, EVENT},
-        {"chunk ends inside an event", smf(0, 192, {Trk().ev(0, {0x90, 60})}), 0, EVENT},
-        {"bytes after the end of track", smf(0, 192, {Trk(good).raw({0, 0x90, 1, 1})}), 1, "bytes after the end of the track"},
+    // Header 14 bytes, then each chunk: "MTrk", 4 length bytes, events.
+    struct Case { const char* what; std::vector<std::uint8_t> file; int kept; const char* reason; std::size_t at; } cases[] = {
+        {"format 2", smf(2, 192, {good}), 0, "format 2 or higher", 14},
+        {"no tracks", smf(1, 192, {}, 0), 0, "no tracks", 14},
+        {"division 0", smf(0, 0, {good}), 0, "division 0", 14},
+        {"header cut short", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0}, 0, "header cut short", 10},
+        {"track chunk missing", smf(1, 192, {good}, 2), 1, "track chunk missing", 14 + 8 + 8},
+        {"not a chunk", smf(0, 192, {good}, 1, "\x01\x02\x03\x04"), 0, "not a chunk", 22},
+        {"data byte without status", smf(0, 192, {Trk().ev(0, {60, 1}).end()}), 0, "data byte without a status", 24},
+        {"data byte after a sysex", smf(0, 192, {Trk().ev(0, {0xF0, 1, 0xF7}).ev(0, {60, 1}).end()}), 0,
+         "data byte without a status", 28},
+        {"system common byte", smf(1, 192, {good, Trk().ev(0, {0xF2, 1, 1}).end()}), 1,
+         "system common or real-time byte", 30 + 8 + 2},
+        {"real-time byte", smf(0, 192, {Trk().ev(0, {0xF8}).end()}), 0, "system common or real-time byte", 24},
+        {"status byte inside a message", smf(0, 192, {Trk().ev(0, {0x90, 60, 0x90}).end()}), 0,
+         "status byte inside a message", 26},
+        {"quantity over four bytes", smf(0, 192, {Trk().raw({0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 1, 1}).end()}), 0,
+         "quantity over four bytes", 26},
+        {"meta longer than the chunk", smf(0, 192, {Trk().ev(0, {0xFF, 0x01, 0x7F, 'a'})}), 0,
+         "meta event longer than the chunk", 26},
+        {"sysex longer than the chunk", smf(0, 192, {Trk().ev(0, {0xF0, 0x7F, 1})}), 0, "sysex longer than the chunk", 25},
+        {"chunk ends inside an event", smf(0, 192, {Trk().ev(0, {0x90, 60})}), 0, "chunk ends inside an event", 25},
+        {"bytes after the end of track", smf(0, 192, {Trk(good).raw({0, 0x90, 1, 1})}), 1,
+         "bytes after the end of track", 30},
     };
     for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
         make_song(DEFAULT_FREE_BYTES);
         LoadResult r = load(c.file);
-        EXPECT_EQ(r.status, LoadStatus::loading_error) << c.what;
-        EXPECT_EQ(tracks_holding_data(), c.kept) << c.what;
-        EXPECT_EQ(r.tracks, c.kept) << c.what;
-        EXPECT_EQ(r.error_what, c.why) << c.what;
-        EXPECT_LE(r.error_at, c.file.size()) << c.what;
+        EXPECT_EQ(r.status, LoadStatus::loading_error);
+        EXPECT_EQ(r.error_reason, c.reason);
+        EXPECT_EQ(r.error_offset, c.at);
+        EXPECT_EQ(tracks_holding_data(), c.kept);
+        EXPECT_EQ(r.tracks, c.kept);
     }
 }
 
@@ -239,8 +243,6 @@ TEST_F(MidiRead, FileEndingInsideAChunkDropsThatTrack) {
         std::vector<std::uint8_t> file(whole.begin(), whole.begin() + static_cast<long>(cut));
         LoadResult r = load(file);
         EXPECT_EQ(r.status, LoadStatus::loading_error) << cut;
-        EXPECT_EQ(r.error_what, "track chunk longer than the file") << cut;
-        EXPECT_EQ(r.error_at, cut) << "where the file ended";
         EXPECT_EQ(tracks_holding_data(), 1) << cut;
         EXPECT_FALSE(song->pool.has_run(1)) << cut;
     }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -54,16 +55,49 @@ inline std::vector<EventCell> parse_cells(std::string_view text) {
     return cells;
 }
 
-// Replaces the slot's cells by the text (which must end with "end").
-inline void set_track(Song& song, int slot, std::string_view text) {
-    const std::vector<EventCell> cells = parse_cells(text);
-    ASSERT_TRUE(cells.back().is_end_mark()) << text;
-    ASSERT_TRUE(song.fit_run(slot, int(cells.size())));
+// Gives the slot these cells (a whole list, START to END); false when the
+// pool has no room for them (the slot stays as it was).
+inline bool install_cells(Song& song, int slot, const std::vector<EventCell>& cells) {
+    if (!song.fit_run(slot, int(cells.size()))) return false;
     song::TrackHeader& h = song.slots[slot];
     std::copy(cells.begin(), cells.end(), h.events);
     h.cells = static_cast<std::uint16_t>(cells.size());
     h.track_flags |= song::TF_DATA;
     song.renumber_beats(slot);
+    return true;
+}
+
+// Replaces the slot's cells by the text (which must end with "end").
+inline void set_track(Song& song, int slot, std::string_view text) {
+    const std::vector<EventCell> cells = parse_cells(text);
+    ASSERT_TRUE(cells.back().is_end_mark()) << text;
+    ASSERT_TRUE(install_cells(song, slot, cells));
+}
+
+// An event at an absolute time, for the random track builders.
+struct Timed {
+    int time;   // absolute ticks
+    int order;  // the order of cells at the same time, lowest first
+    EventCell cell;
+};
+
+// The cell list of `beats` beats holding the events, sorted by time and order.
+inline std::vector<EventCell> list_of(std::vector<Timed> events, int beats) {
+    std::stable_sort(events.begin(), events.end(), [](const Timed& a, const Timed& b) {
+        return a.time != b.time ? a.time < b.time : a.order < b.order;
+    });
+    std::vector<EventCell> cells{song::make_start_mark()};
+    std::size_t next = 0;
+    for (int b = 0; b < beats; ++b) {
+        cells.push_back(song::make_beat_mark(b));
+        for (; next < events.size() && events[next].time / song::TICKS_PER_BEAT == b; ++next) {
+            EventCell c = events[next].cell;
+            c.tick = static_cast<std::uint8_t>(events[next].time % song::TICKS_PER_BEAT);
+            cells.push_back(c);
+        }
+    }
+    cells.push_back(song::make_end_mark());
+    return cells;
 }
 
 inline std::string track_text(const Song& song, int slot) {

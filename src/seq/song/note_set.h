@@ -9,14 +9,14 @@
 
 #include "seq/song/cell.h"
 
-namespace seq::edit {
+namespace seq::song {
 
 inline constexpr int NOTE_SLOTS = 16 * 128;
 
 inline constexpr int note_slot(std::uint8_t status, std::uint8_t key) {
     return ((status & 0x0F) << 7) | (key & 0x7F);
 }
-inline int note_slot(const song::EventCell& c) { return note_slot(c.status, c.data1); }
+inline int note_slot(const EventCell& c) { return note_slot(c.status, c.data1); }
 
 using NoteSet = std::bitset<NOTE_SLOTS>;
 
@@ -25,12 +25,12 @@ class NoteList {
 public:
     int size() const { return count_; }
     bool empty() const { return count_ == 0; }
-    const song::EventCell& operator[](int i) const { return cells_[i]; }
-    const song::EventCell* begin() const { return cells_.data(); }
-    const song::EventCell* end() const { return cells_.data() + count_; }
+    const EventCell& operator[](int i) const { return cells_[i]; }
+    const EventCell* begin() const { return cells_.data(); }
+    const EventCell* end() const { return cells_.data() + count_; }
     void clear() { count_ = 0; }
     // One cell per (channel, key) at most, so this always fits.
-    void push(const song::EventCell& c) { cells_[count_++] = c; }
+    void push(const EventCell& c) { cells_[count_++] = c; }
     // Drops the cells of those (channel, key)s, keeping the order of the rest.
     void remove_keys(const NoteSet& keys) {
         int n = 0;
@@ -46,7 +46,7 @@ public:
     }
 
 private:
-    std::array<song::EventCell, NOTE_SLOTS> cells_{};
+    std::array<EventCell, NOTE_SLOTS> cells_{};
     int count_ = 0;
 };
 
@@ -54,4 +54,4 @@ private:
 // every other MIDI program.
 inline std::uint8_t note_on_velocity(int v) { return static_cast<std::uint8_t>(v < 1 ? 1 : v > 127 ? 127 : v); }
 
-}  // namespace seq::edit
+}  // namespace seq::song
