@@ -7,9 +7,9 @@
 #include <sstream>
 #include <thread>
 
-#include "../support/jack_peer.h"
-#include "../support/jack_server.h"
-#include "../support/tmux_server.h"
+#include "support/jack_peer.h"
+#include "support/jack_server.h"
+#include "support/tmux_server.h"
 #include "kol_run.h"
 
 namespace kolm_e2e {

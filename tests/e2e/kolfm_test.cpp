@@ -15,10 +15,10 @@
 #include <sstream>
 #include <thread>
 
-#include "../platform/audio/audio_analysis.h"
-#include "../support/golden_file.h"
-#include "../support/pty_pair.h"
-#include "../support/wav_file.h"
+#include "support/audio_analysis.h"
+#include "support/golden_file.h"
+#include "support/pty_pair.h"
+#include "support/wav_file.h"
 #include "kol_run.h"
 #include "shared/fm/bank_cmf.h"
 #include "shared/fm/bank_default.h"

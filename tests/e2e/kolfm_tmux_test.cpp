@@ -3,7 +3,7 @@
 // was afterwards.
 #include <gtest/gtest.h>
 
-#include "../support/tmux_server.h"
+#include "support/tmux_server.h"
 #include "kol_run.h"
 
 namespace kolm_e2e {

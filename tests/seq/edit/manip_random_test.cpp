@@ -11,7 +11,7 @@
 #include "seq/edit/manip_splice.h"
 #include "seq/edit/manip_time.h"
 #include "seq/edit/manip_values.h"
-#include "track_text.h"
+#include "support/track_text.h"
 
 namespace seq::edit {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "track_text.h"
+#include "support/track_text.h"
 
 namespace seq::edit {
 namespace {

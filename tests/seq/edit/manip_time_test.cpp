@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "seq/edit/manip_length.h"
-#include "track_text.h"
+#include "support/track_text.h"
 
 namespace seq::edit {
 namespace {
