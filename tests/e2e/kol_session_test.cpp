@@ -249,7 +249,7 @@ TEST(KolSession, ASongThatIsNoFileIsRefusedWithItsReason) {
     EXPECT_NE(row(dir, "folder", 48).find("Loading error: folder.kol: Unable to open file: Is a directory"),
               std::string::npos)
         << row(dir, "folder", 48);
-    EXPECT_NE(row(dir, "cut", 48).find("Loading error: cut.kol, byte 4: a song file head that does not read"),
+    EXPECT_NE(row(dir, "cut", 48).find("Loading error: cut.kol, byte 4: damaged file head"),
               std::string::npos)
         << row(dir, "cut", 48);
 }
