@@ -3,6 +3,8 @@
 // The file goes through the same loader and writer the sequencer uses, so
 // what koldump shows is what kol would hold in memory.
 #include <cctype>
+#include <cerrno>
+#include <csignal>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -58,6 +60,8 @@ bool ends_with_mid(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A write beyond the file-size limit fails (EFBIG) and is said.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (shared::config::answer_gnu_options(argc, argv, "koldump", USAGE)) return 0;
     bool json = false, format0 = false;
     std::string save, file;
@@ -114,13 +118,13 @@ int main(int argc, char** argv) {
         if (r.status != seq::files::LoadStatus::loading_error || pool == DEFAULT_FREE_BYTES) break;
     }
     if (!r.ok()) {
-        std::fprintf(stderr, "koldump: %s: %s\n", file.c_str(), seq::files::load_error_text(r).c_str());
+        std::fprintf(stderr, "koldump: %s: %s\n", file.c_str(), seq::files::load_failure_text(r).c_str());
         return 1;
     }
     if (!save.empty()) {
         std::uint8_t type = ends_with_mid(save) ? (format0 ? SAVE_SMF0 : SAVE_SMF1) : SAVE_NATIVE;
         if (!seq::files::save_song(save, type, *song, config, false)) {
-            std::fprintf(stderr, "koldump: %s: %s\n", save.c_str(), seq::files::SAVING_ERROR);
+            std::fprintf(stderr, "koldump: %s\n", seq::files::saving_error_text(save, errno).c_str());
             return 1;
         }
         return 0;

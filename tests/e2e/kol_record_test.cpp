@@ -42,6 +42,26 @@ TEST(KolRecord, RecordKeyWithoutAPassSaysWhyAndPlaysNothing) {
     }
 }
 
+// The record prompt shows the take's whole capacity: 128 blocks less 20
+// cells, or what the track leaves of 16370 cells.
+TEST(KolRecord, RecordPromptShowsTheBufferCapacity) {
+    struct Case {
+        int beats;  // one note a beat: 3 cells a beat and the two marks
+        const char* figure;
+    } cases[] = {{0, "mem:16364"}, {400, "mem:15168"}};
+    for (const Case& c : cases) {
+        Scratch dir("-" + std::to_string(c.beats));
+        std::vector<TestTrack> tracks;
+        if (c.beats > 0) tracks.push_back(one_note_per_beat("keys", 1, 60, c.beats));
+        ASSERT_TRUE(write_song((dir / "song.kol").string(), 239, tracks));
+        const RunResult r = run(kol_spec(dir, "^R @snap prompt ESC aX y\n", {"song"}));
+        ASSERT_FALSE(r.timed_out) << r.out;
+        const auto lines = lines_of(dir.read("prompt.txt"));
+        ASSERT_GT(lines.size(), 1u);
+        EXPECT_NE(lines[1].find(c.figure), std::string::npos) << c.beats << " beats: " << lines[1];
+    }
+}
+
 TEST(KolRecord, RecordingPassRunsUntilStoppedAndReturnsToItsStart) {
     Scratch dir;
     ASSERT_TRUE(write_song((dir / "song.kol").string(), 239, {one_note_per_beat("keys", 1, 60, 10)}));

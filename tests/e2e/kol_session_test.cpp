@@ -1,6 +1,8 @@
 // kol as a whole, headless: key scripts in, MIDI log and screen dumps out.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -113,6 +115,20 @@ TEST(KolSession, AutostartAndAutoquitPlayTheSongOnceAtItsTempo) {
     expect_notes_off_at_end(log);
 }
 
+// A song that ends by itself stops the pass a few ticks into a beat, after
+// the beat mark went on and before tick 48 would take it off: the time field
+// still goes back to its own colour.
+TEST(KolSession, APassEndingInsideABeatLeavesNoBeatMark) {
+    Scratch dir;
+    // The last event at tick 20 of beat 2, the track's end at beat 3.
+    TestTrack t{"keys", 1, 3, {{0, 0, 0x90, 60, 100}, {2, 20, 0x80, 60, 64}}};
+    ASSERT_TRUE(write_song((dir / "song.kol").string(), 239, {t}));
+    const RunResult r = run(kol_spec(dir, "@snap before\n", {"-s", "-q", "song"}));
+    ASSERT_FALSE(r.timed_out) << r.out;
+    const int idle = attribute(dir, "before", 22, 1);
+    for (int col = 22; col <= 39; ++col) EXPECT_EQ(attribute(dir, "exit", col, 1), idle) << "column " << col;
+}
+
 TEST(KolSession, SongsOfTheCommandLineFirstFailingThenLoadedAndAppended) {
     Scratch dir;
     ASSERT_TRUE(write_song((dir / "Second.kol").string(), 90, {one_note_per_beat("from second", 1, 60, 4)}));
@@ -189,6 +205,55 @@ TEST(KolSession, SpaceStopsAPassThatWouldRunOn) {
     EXPECT_LT(ons.size(), 20u) << "the pass ended on the second SPACE";
 }
 
+// Ctrl+R in a play pass that cannot record: the error stays on the line
+// until the next key, as every error does.
+TEST(KolSession, ARefusedDropInStaysReadable) {
+    Scratch dir;
+    ASSERT_TRUE(write_song((dir / "song.kol").string(), 120, {one_note_per_beat("keys", 1, 60, 40)}));
+    RunSpec spec = kol_spec(dir, "\" \" @wait 400 ^R @wait 800 @shot during \" \" aX y\n", {"song"});
+    for (auto& e : spec.env)
+        if (e.rfind("KOLMPOOL=", 0) == 0) e = "KOLMPOOL=5064";
+    const RunResult r = run(spec);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_NE(row(dir, "during", 48).find("No memory left for recording"), std::string::npos)
+        << row(dir, "during", 48);
+}
+
+// Alt+X on a song changed since it was loaded says so before Y quits.
+TEST(KolSession, QuittingAChangedSongSaysSo) {
+    Scratch dir;
+    ASSERT_TRUE(write_song((dir / "song.kol").string(), 120, {one_note_per_beat("keys", 1, 60, 4)}));
+    const RunResult r = run(kol_spec(dir, "aX @snap same n m aX @snap changed y\n", {"song"}));
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_NE(row(dir, "same", 48).find("│Do you really want to exit now ?"), std::string::npos) << row(dir, "same", 48);
+    EXPECT_NE(row(dir, "changed", 48).find("Song changed and not saved... Do you really want to exit now ?"),
+              std::string::npos)
+        << row(dir, "changed", 48);
+}
+
+// A FIFO or a directory named as a song is refused at once with its reason
+// after "Loading error", as is a file that does not read, with where it
+// stopped; kol never waits in the open.
+TEST(KolSession, ASongThatIsNoFileIsRefusedWithItsReason) {
+    Scratch dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe.kol").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "folder.kol");
+    dir.write("cut.kol", "KOLM\x0d");
+    RunSpec spec = kol_spec(dir, "@snap pipe \" \" @snap folder \" \" @snap cut \" \" aX y\n", {"pipe", "folder", "cut"});
+    spec.timeout_ms = 10000;
+    const RunResult r = run(spec);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_NE(row(dir, "pipe", 48).find("Loading error: pipe.kol: Unable to open file: Not a regular file"),
+              std::string::npos)
+        << row(dir, "pipe", 48);
+    EXPECT_NE(row(dir, "folder", 48).find("Loading error: folder.kol: Unable to open file: Is a directory"),
+              std::string::npos)
+        << row(dir, "folder", 48);
+    EXPECT_NE(row(dir, "cut", 48).find("Loading error: cut.kol, byte 4: damaged file head"),
+              std::string::npos)
+        << row(dir, "cut", 48);
+}
+
 TEST(KolSession, AKeyScriptThatCannotBeReadIsAFailure) {
     Scratch dir;
     RunSpec spec = kol_spec(dir, "");
@@ -201,30 +266,35 @@ TEST(KolSession, AKeyScriptThatCannotBeReadIsAFailure) {
     EXPECT_EQ(r.out.find("Oooh"), std::string::npos) << "the machine was never brought up";
 }
 
-// The bring-up waits on the card's words for a key, names the error again
+// The bring-up waits on the card's words for a key; with no sound either the
+// card counts as absent and says so, waiting again; the error is named again
 // last, and a key after that clears it; why the device failed is on stderr.
 TEST(KolSession, AMidiDeviceThatDoesNotOpenIsSaidOnceAndTheProgramCarriesOn) {
     Scratch dir;
-    RunSpec spec = kol_spec(dir, "@snap wait \" \" @snap start \" \" @snap later aX y\n");
+    RunSpec spec = kol_spec(dir, "@snap wait \" \" @snap nocard \" \" @snap start \" \" @snap later aX y\n");
     for (auto& e : spec.env)
         if (e.rfind("KOLMMIDI=", 0) == 0) e = "KOLMMIDI=raw:" + (dir / "no" / "such" / "device").string();
     const RunResult r = run(spec);
     ASSERT_FALSE(r.timed_out) << r.out;
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(row(dir, "wait", 48).find("Unable to reset SB card..."), std::string::npos) << row(dir, "wait", 48);
+    EXPECT_NE(row(dir, "nocard", 48).find("No card detected! Check BLASTER variable or config... Hit any key."),
+              std::string::npos)
+        << row(dir, "nocard", 48);
     EXPECT_NE(row(dir, "start", 48).find("Unable to reset SB card"), std::string::npos) << row(dir, "start", 48);
     EXPECT_EQ(row(dir, "later", 48).find("Unable to reset SB card"), std::string::npos) << "said once";
     EXPECT_NE(r.out.find("no/such/device"), std::string::npos) << r.out;
 }
 
-// Nothing opens and nothing is automatic: the notice waits for a key, then
-// the program runs in simulation.
+// A device that was asked for and is missing: the notice waits for a key,
+// then the program runs in simulation.
 TEST(KolSession, NothingOpeningIsNoticedAndWaitsForAKey) {
     Scratch dir;
     RunSpec spec = kol_spec(dir, "@snap wait \" \" @snap start aX y\n");
     std::vector<std::string> env;
     for (auto& e : spec.env) {
         if (e.rfind("KOLMMIDI=", 0) == 0) e = "KOLMMIDI=none";
+        if (e.rfind("KOLMAUDIO=", 0) == 0) e = "KOLMAUDIO=wav:" + (dir / "no" / "such" / "dir.wav").string();
         if (e.rfind("KOLMOPL=", 0) != 0) env.push_back(e);
     }
     spec.env = env;
@@ -236,6 +306,34 @@ TEST(KolSession, NothingOpeningIsNoticedAndWaitsForAKey) {
         << row(dir, "wait", 48);
     EXPECT_EQ(row(dir, "start", 48).find("No card detected"), std::string::npos) << row(dir, "start", 48);
     EXPECT_EQ(char_at(row(dir, "start", 1), 64), U'm') << "the metronome falls back to the speaker";
+}
+
+// Simulation chosen on purpose (-x, or both devices "none"): the notice is
+// shown, but the first key is the program's: V switches to the Var view.
+TEST(KolSession, SimulationChosenOnPurposeShowsTheNoticeWithoutWaiting) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        bool audio_none;
+    };
+    const Case cases[] = {{"-x", {"-x"}, false}, {"both none", {}, true}};
+    for (const Case& c : cases) {
+        Scratch dir(c.audio_none ? "-none" : "-x");
+        RunSpec spec = kol_spec(dir, "@snap start V @snap var aX y\n", c.args);
+        std::vector<std::string> env;
+        for (auto& e : spec.env) {
+            if (c.audio_none && e.rfind("KOLMMIDI=", 0) == 0) e = "KOLMMIDI=none";
+            if (e.rfind("KOLMOPL=", 0) != 0) env.push_back(e);
+        }
+        spec.env = env;
+        const RunResult r = run(spec);
+        ASSERT_FALSE(r.timed_out) << c.what << r.out;
+        EXPECT_NE(row(dir, "start", 48).find("No card detected! Check BLASTER variable or config... Hit any key."),
+                  std::string::npos)
+            << c.what << ": " << row(dir, "start", 48);
+        EXPECT_NE(row(dir, "var", 3).find("vol bal key+"), std::string::npos) << c.what << ": the key was the program's";
+        EXPECT_EQ(row(dir, "var", 48).find("No card detected"), std::string::npos) << c.what;
+    }
 }
 
 TEST(KolSession, OptionXTouchesNoDeviceAndTheMetronomeFallsBackToTheSpeaker) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "support/pty_pair.h"
 #include "support/tmux_server.h"
 #include "kol_run.h"
 #include "test_songs.h"
@@ -48,6 +49,40 @@ TEST_F(KolTmux, StartPlayStopQuitLeavesTheTerminalClean) {
     EXPECT_NE(shown.find("Oooh, my poor ear!"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("tempo:"), std::string::npos) << "the program's screen is gone\n" << shown;
     EXPECT_EQ(dir.read("before.txt"), dir.read("after.txt")) << "terminal modes restored";
+}
+
+// The window closed during a recording pass: the take is kept as if the
+// answer had been yes, and the song goes to its rescue file.
+TEST_F(KolTmux, AWindowClosedWhileRecordingKeepsTheTake) {
+    Scratch dir;
+    ASSERT_TRUE(write_song((dir / "song.kol").string(), 200, {one_note_per_beat("keys", 1, 60, 8)}));
+    kolm_test::PtyPair cable;
+    ASSERT_TRUE(cable.ok());
+    ASSERT_TRUE(tmux.new_session("kol", 80, 50,
+                                 "cd " + dir.dir().string() + " && exec env -u KOLMTERM -u KOLMKEYS LANG=C.UTF-8 KOLMMIDI=raw:" +
+                                     cable.path() + " KOLMAUDIO=none " + kol_path() + " song 2>err.txt"));
+    ASSERT_TRUE(wait_until([&] { return pane().find("tempo:200") != std::string::npos; }, 8000)) << pane();
+    keys("C-r");
+    ASSERT_TRUE(wait_until([&] { return pane().find("Press SPACE to record") != std::string::npos; }, 5000))
+        << pane();
+    keys("Space");
+    // Past the count-down of 4 beats (1.2 s at tempo 200), three notes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+    for (int i = 0; i < 3; ++i) {
+        cable.send({0x90, 0x3E, 0x64});
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        cable.send({0x80, 0x3E, 0x40});
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    tmux.run("kill-session -t kol");
+    const auto rescue = dir / "song.rescue.kol";
+    ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(rescue); }, 8000)) << dir.read("err.txt");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // written whole and renamed in place
+    int played = 0;
+    for (const TestEvent& e : read_track(rescue.string(), 0))
+        if (e.status == 0x90 && e.data1 == 0x3E) ++played;
+    EXPECT_EQ(played, 3) << dir.read("err.txt");
 }
 
 TEST_F(KolTmux, TheNoteViewCursorMovesOntoNotesWithTheTerminalsKeys) {

@@ -34,6 +34,22 @@ bool write_song(const std::string& path, int tempo, const std::vector<TestTrack>
     return seq::files::save_song(path, SAVE_NATIVE, *song, shared::config::config_load(), false);
 }
 
+std::vector<TestEvent> read_track(const std::string& path, int slot) {
+    std::vector<TestEvent> out;
+    auto song = std::make_unique<Song>();
+    if (!song->pool.pool_create(DEFAULT_FREE_BYTES) || !song->init_slots()) return out;
+    shared::config::ConfigBlock config = shared::config::config_load();
+    if (!seq::files::load_song("", path, false, *song, config).ok()) return out;
+    const TrackHeader& track = song->slots[static_cast<std::size_t>(slot)];
+    int beat = 0;
+    for (int i = 0; track.events && i < track.cells; ++i) {
+        const EventCell& c = track.events[i];
+        if (c.is_beat_mark()) beat = c.beat_number();
+        if (c.is_event()) out.push_back({beat, c.tick, c.status, c.data1, c.data2});
+    }
+    return out;
+}
+
 TestTrack one_note_per_beat(const std::string& name, int channel, int key, int beats) {
     TestTrack t;
     t.name = name;

@@ -24,6 +24,9 @@ struct TestTrack {
 // Writes a native song file; false when it could not be built or saved.
 bool write_song(const std::string& path, int tempo, const std::vector<TestTrack>& tracks);
 
+// The events of one track of a song file (empty when it cannot be read).
+std::vector<TestEvent> read_track(const std::string& path, int slot);
+
 // One note of a beat on a track: on at (beat, 0), off at (beat, 96).
 TestTrack one_note_per_beat(const std::string& name, int channel, int key, int beats);
 

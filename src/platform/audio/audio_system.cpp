@@ -76,6 +76,7 @@ struct AudioSystem::Parts {
     std::unique_ptr<AudioSink> sink;
     std::unique_ptr<LogChip> log;
     std::vector<std::string> errors;
+    std::string description;  // of the open sink
     std::string synth_error;
     AudioChoice choice;
 };
@@ -91,6 +92,15 @@ AudioSystem::AudioSystem(const AudioChoice& choice) : parts_(std::make_unique<Pa
     case AudioChoice::Output::none: break;
     }
     if (!error.empty()) p.errors.push_back(error);
+    switch (choice.output) {
+    case AudioChoice::Output::alsa:
+        p.description = choice.target.empty() || choice.target == "default" ? "ALSA default device"
+                                                                            : "ALSA PCM " + choice.target;
+        break;
+    case AudioChoice::Output::jack: p.description = "JACK client KOLM-FM"; break;
+    case AudioChoice::Output::wav: p.description = "WAV file " + choice.target; break;
+    case AudioChoice::Output::none: break;
+    }
     if (p.sink) {
         p.renderer = std::make_unique<OplRenderer>(choice.core, p.sink->rate(), p.source, p.controls);
         if (choice.synth != SynthMode::off) {
@@ -135,6 +145,7 @@ platform::midi::MidiTap* AudioSystem::midi_tap() { return parts_->sink ? parts_-
 Speaker& AudioSystem::speaker() { return parts_->controls; }
 bool AudioSystem::sound() const { return parts_->sink != nullptr; }
 const std::vector<std::string>& AudioSystem::errors() const { return parts_->errors; }
+std::string AudioSystem::describe() const { return parts_->sink ? parts_->description : std::string(); }
 const std::string& AudioSystem::synth_error() const {
     static const std::string none;
     return parts_->sink ? parts_->synth_error : none;

@@ -58,6 +58,10 @@ public:
 
     // Sound reaches a device or a file (counts towards the card being present).
     bool sound() const;
+    // The output the sound goes to, for the user: "ALSA default device",
+    // "ALSA PCM hw:1", "JACK client KOLM-FM", "WAV file /tmp/x.wav"; empty
+    // when none is open.
+    std::string describe() const;
     // Reasons for what did not open, one line each, for the caller to show.
     const std::vector<std::string>& errors() const;
     // Why the built-in synthesizer was wanted and does not run (its SoundFont), or "".

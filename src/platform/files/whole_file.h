@@ -4,7 +4,9 @@
 // Every regular file the suite writes goes through write_file_atomic: the
 // bytes go to a temporary file in the target's directory, are synced, and the
 // temporary file is renamed over the target. A failure at any point (disk
-// full, no permission, a crash) leaves the previous file as it was.
+// full, no permission, a crash) leaves the previous file as it was. The
+// temporary file of a writer that was killed is removed by the next save of
+// the same target (its name carries the writer's PID).
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +26,18 @@ inline constexpr std::size_t DEFAULT_READ_LIMIT = 64u << 20;
 // directory, EFBIG when the file holds more than limit bytes.
 int read_file(const std::string& path, std::vector<std::uint8_t>& out,
               std::size_t limit = DEFAULT_READ_LIMIT);
+
+// read_regular_file's answer for a FIFO, a device or a socket (outside the
+// errno values): "Not a regular file".
+inline constexpr int NOT_A_REGULAR_FILE = 4096;
+// strerror's text, or the one above.
+const char* file_error_text(int error_number);
+
+// As read_file, for a document (a song, a MIDI file): the open never waits
+// (a FIFO without a writer would hang it), and anything but a regular file
+// is refused with NOT_A_REGULAR_FILE (EISDIR for a directory).
+int read_regular_file(const std::string& path, std::vector<std::uint8_t>& out,
+                      std::size_t limit = DEFAULT_READ_LIMIT);
 
 // Replaces the file at path by bytes, atomically (see above). An existing
 // file keeps its permission bits (and owner, where allowed); a new file gets

@@ -17,6 +17,7 @@
 
 #include "platform/clock/time_base.h"
 #include "platform/midi/backends.h"
+#include "platform/midi/crash_silence.h"
 #include "platform/midi/fd_write.h"
 
 namespace platform::midi {
@@ -26,8 +27,12 @@ class LogDevice final : public MidiDevice {
 public:
     LogDevice(std::string path, int fd) : MidiDevice(MidiBackend::log, "log"), path_(std::move(path)), fd_(fd) {
         line_.reserve(256);
+        arm_crash_silence(fd_, silence_log_bytes());
     }
-    ~LogDevice() override { ::close(fd_); }
+    ~LogDevice() override {
+        disarm_crash_silence(fd_);
+        ::close(fd_);
+    }
 
     bool write(const std::uint8_t* bytes, std::size_t count) override {
         if (count == 0) return true;

@@ -1,5 +1,10 @@
 #include "platform/midi/midi_device.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -96,6 +101,14 @@ std::string default_midi_spec() {
     if (alsa_sequencer_available()) return "alsa";
     if (jack_server_running()) return "jack";
     return "none";
+}
+
+std::string default_midi_problem() {
+    constexpr char SEQUENCER[] = "/dev/snd/seq";
+    std::string alsa = "ALSA sequencer not available";
+    struct stat st{};
+    if (::stat(SEQUENCER, &st) != 0) alsa += std::string(" (") + SEQUENCER + ": " + std::strerror(errno) + ")";
+    return alsa + ", no JACK server running";
 }
 
 std::string midi_spec_from_environment(const platform::env::Environment& env) {

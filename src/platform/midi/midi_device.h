@@ -134,6 +134,10 @@ std::unique_ptr<MidiDevice> open_midi_device(const std::string& spec, std::strin
 // opens, else "jack" where a JACK server runs, else "none".
 std::string default_midi_spec();
 
+// Why default_midi_spec() found no device, in words for the user:
+// "ALSA sequencer not available (/dev/snd/seq: No such file or directory), no JACK server running".
+std::string default_midi_problem();
+
 // The environment's KOLMMIDI if set and not empty, else default_midi_spec().
 std::string midi_spec_from_environment(const platform::env::Environment& env);
 

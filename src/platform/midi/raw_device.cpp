@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "platform/midi/backends.h"
+#include "platform/midi/crash_silence.h"
 #include "platform/midi/fd_write.h"
 #include "platform/midi/reader_thread.h"
 
@@ -28,10 +29,12 @@ public:
             cfmakeraw(&raw);
             tcsetattr(fd_, TCSANOW, &raw);
         }
+        arm_crash_silence(fd_, silence_wire_bytes());
     }
 
     ~RawDevice() override {
         reader_.stop();
+        disarm_crash_silence(fd_);
         if (is_tty_) tcsetattr(fd_, TCSANOW, &saved_);
         ::close(fd_);
     }

@@ -17,6 +17,7 @@
 #include <ncursesw/term.h>
 
 #include "platform/term/term_restore.h"
+#include "platform/term/viewport.h"
 #include "shared/screen/cp437.h"
 
 namespace platform::term {
@@ -34,6 +35,10 @@ constexpr char DISABLE_PROTOCOLS[] = "\x1b[<u\x1b[>4m";
 constexpr char CURSOR_BLOCK[] = "\x1b[2 q";
 constexpr char CURSOR_UNDERLINE[] = "\x1b[4 q";
 constexpr char CURSOR_DEFAULT[] = "\x1b[0 q";
+
+// The scroll marks in the frame's border (code page 437 arrows).
+constexpr std::uint8_t UP_ARROW = 0x18;
+constexpr std::uint8_t DOWN_ARROW = 0x19;
 
 std::atomic<bool> g_resized{false};
 void on_winch(int) { g_resized.store(true); }
@@ -61,6 +66,7 @@ struct CursesPresenter::Impl {
     bool shown_valid = false;
     std::int64_t last_frame = 0;
     int cursor_state = -1;  // 0 hidden, 1 underline, 2 block
+    int scroll = 0;         // the viewport's scroll of the last frame
     bool closed = false;
 
     void write_raw(const char* s) {
@@ -79,7 +85,8 @@ struct CursesPresenter::Impl {
                 init_pair(pair_of(fg, bg), static_cast<short>(CURSES_COLOUR[fg & 7] + (fg & 8)),
                           static_cast<short>(CURSES_COLOUR[bg & 7] + (bg & 8)));
     }
-    void put_cell(int index, Cell c) {
+    void put_cell(int index, Cell c) { put_cell_at(row_of(index), column_of(index), c); }
+    void put_cell_at(int row, int col, Cell c) {
         std::uint8_t a = cell_attr(c);
         int fg = a & 0x0F;
         int bg = (a >> 4) & (options.bright_backgrounds ? 0x0F : 0x07);
@@ -89,14 +96,18 @@ struct CursesPresenter::Impl {
         wchar_t wc[2] = {static_cast<wchar_t>(cp437_to_unicode(cell_char(c))), 0};
         cchar_t cc;
         setcchar(&cc, wc, attrs, pair_of(fg, bg), nullptr);
-        mvadd_wch(row_of(index), column_of(index), &cc);
+        mvadd_wch(row, col, &cc);
     }
     void show_notice() {
         erase();
         attrset(A_NORMAL);
-        std::string text = "KOLM needs a terminal of 80 x " + std::to_string(options.rows) + ". This one is " +
-                           std::to_string(COLS) + " x " +
-                           std::to_string(LINES) + ": please enlarge it.";
+        std::string text = "KOLM needs a terminal of at least 80 x " + std::to_string(options.min_rows) +
+                           (options.min_rows < options.rows
+                                ? " (80 x " + std::to_string(options.rows) + " shows everything)"
+                                : std::string()) +
+                           ". This one is " + std::to_string(COLS) + " x " + std::to_string(LINES) +
+                           ": please enlarge it.";
+        if (!options.quit_hint.empty()) text += " Keys still work: " + options.quit_hint + ".";
         int row = 0, col = 0;
         std::size_t at = 0;
         while (at < text.size() && row < LINES) {
@@ -123,9 +134,10 @@ struct CursesPresenter::Impl {
         clearok(curscr, TRUE);
         shown_valid = false;
     }
-    void place_cursor(const Cursor& cursor) {
-        int state = !cursor.visible() || !on_surface(cursor.col, cursor.row) ? 0 : cursor.block() ? 2 : 1;
-        if (state != 0) move(cursor.row, cursor.col);
+    void place_cursor(const Cursor& cursor, const Viewport& view) {
+        const int row = on_surface(cursor.col, cursor.row) ? view.terminal_row(cursor.row) : -1;
+        int state = !cursor.visible() || row < 0 ? 0 : cursor.block() ? 2 : 1;
+        if (state != 0) move(row, cursor.col);
         if (state == cursor_state) return;
         cursor_state = state;
         curs_set(state == 0 ? 0 : 1);
@@ -192,7 +204,8 @@ std::unique_ptr<CursesPresenter> CursesPresenter::open(const CursesOptions& opti
     }
     if (impl->fancy && options.keyboard_protocols) impl->write_raw(ENABLE_PROTOCOLS);
     impl->options.rows = std::clamp(options.rows, 1, ROWS);
-    if (COLS < COLUMNS || LINES < impl->options.rows) {
+    impl->options.min_rows = std::clamp(options.min_rows, 1, impl->options.rows);
+    if (COLS < COLUMNS || LINES < impl->options.min_rows) {
         // xterm's window operation: resize to rows x 80 characters.
         std::string ask = "\x1b[8;" + std::to_string(impl->options.rows) + ";80t";
         impl->write_raw(ask.c_str());
@@ -214,7 +227,7 @@ void CursesPresenter::present(const Screen& screen, bool force) {
     m.follow_resize();
     // Rung after the frame's output, through ncurses, so it never splits an escape sequence.
     const bool ring = take_bell();
-    too_small_ = COLS < COLUMNS || LINES < m.options.rows;
+    too_small_ = COLS < COLUMNS || LINES < m.options.min_rows;
     if (too_small_) {
         m.show_notice();
         m.shown_valid = false;
@@ -222,19 +235,27 @@ void CursesPresenter::present(const Screen& screen, bool force) {
         return;
     }
     const Surface& surface = screen.surface();
+    const int focus = screen.field_row() >= 0 ? screen.field_row() : screen.layout().focus_row;
+    const Viewport view = plan_viewport(LINES, m.options.rows, screen.layout(), focus, m.scroll);
+    m.scroll = view.scroll;
     bool changed = !m.shown_valid;
-    const int cells = m.options.rows * COLUMNS;
-    for (int i = 0; i < cells; ++i) {
-        Cell c = surface.get(i);
-        if (m.shown_valid && m.shown[static_cast<std::size_t>(i)] == c) continue;
-        m.shown[static_cast<std::size_t>(i)] = c;
-        m.put_cell(i, c);
-        changed = true;
+    for (int t = 0; t < view.rows(); ++t) {
+        const int r = view.surface_row(t);
+        for (int col = 0; col < COLUMNS; ++col) {
+            Cell c = surface.get(cell_index(col, r));
+            if (col == LAST_COLUMN && t == view.up_mark_row()) c = make_cell(UP_ARROW, cell_attr(c));
+            if (col == LAST_COLUMN && t == view.down_mark_row()) c = make_cell(DOWN_ARROW, cell_attr(c));
+            Cell& was = m.shown[static_cast<std::size_t>(cell_index(col, t))];
+            if (m.shown_valid && was == c) continue;
+            was = c;
+            m.put_cell_at(t, col, c);
+            changed = true;
+        }
     }
     m.shown_valid = true;
     const Cursor& cursor = screen.cursor();
     int before = m.cursor_state;
-    m.place_cursor(cursor);
+    m.place_cursor(cursor, view);
     if (changed || before != m.cursor_state || m.cursor_state != 0) refresh();
     if (ring) beep();
 }

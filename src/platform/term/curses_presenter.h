@@ -1,14 +1,19 @@
 #pragma once
 // The terminal presenter: the surface through ncursesw.
 //
-// The 80 x 50 surface is drawn at the top left of the alternate screen, CP437
-// glyphs as Unicode, the 16 colours as the attribute byte gives them. Bit 7 is
-// blink by default, as the shipped colours expect (0xFC is blinking light red
-// on red; as a bright background it would be light red on light red); a
-// bright background is the option. Only cells that changed are sent, at most
-// every FRAME_MS. A terminal smaller than 80 x 50 is asked once to resize
-// (xterm's window operation) and otherwise shows a notice until it is large
-// enough; resizing while running is followed.
+// The 80 x 50 surface is drawn at the top left of the alternate screen (a
+// wider terminal leaves its extra columns blank on the right), CP437 glyphs
+// as Unicode, the 16 colours as the attribute byte gives them. Bit 7 is blink
+// by default, as the shipped colours expect (0xFC is blinking light red on
+// red; as a bright background it would be light red on light red); a bright
+// background is the option. Only cells that changed are sent, at most every
+// FRAME_MS, and every frame is sent whole before the terminal shows it.
+//
+// A terminal with fewer rows than the surface's area shows it through the
+// viewport (viewport.h), as the screen's ViewLayout asks. Below `min_rows`
+// (24) or 80 columns it is asked once to resize (xterm's window operation)
+// and shows a notice, with the program's way out, until it is large enough;
+// keys still work meanwhile. Resizing while running is followed.
 //
 // Opening also switches on the richer keyboard reports (xterm's
 // modifyOtherKeys, the kitty protocol) and arms the terminal restore of
@@ -33,6 +38,8 @@ struct CursesOptions {
     bool frame_limit = true;
     bool arm_restore = true;          // false for benchmarks writing to a file
     int rows = shared::screen::ROWS;  // rows shown: 50, or 25 for the manual viewer
+    int min_rows = 24;                // fewer rows than this: the notice
+    std::string quit_hint;            // said in the notice: "Alt+X then Y quits"
 };
 
 class CursesPresenter : public Presenter {

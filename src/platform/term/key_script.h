@@ -10,7 +10,7 @@
 //   @wait MS                    pause MS milliseconds before the next key
 //   @idle                       hold until the program waits for a key with no pass running
 //   @snap NAME                  dump the screen as NAME.txt/NAME.attr (implies @idle)
-//   @shot NAME                  the same at once, without waiting for idle (a pass running)
+//   @shot NAME                  dump the screen at once, also during a pass
 //   @save NAME                  write the song in memory as NAME.kol (implies @idle)
 //   @midi HEX...                bytes arriving on the MIDI input: the hex words that
 //                               follow on its line ("90 3C 64" or "903C64")

@@ -94,6 +94,8 @@ std::unique_ptr<TermSession> TermSession::open(Screen* screen, const platform::e
             co.bright_backgrounds = options.bright_backgrounds || term == "bright";
             if (!env.term.empty()) co.term_type = env.term.c_str();
             co.rows = options.rows;
+            co.min_rows = options.min_rows;
+            co.quit_hint = options.quit_hint;
             auto p = CursesPresenter::open(co, error);
             if (!p) return nullptr;
             s->terminal_presenter_ = p.get();

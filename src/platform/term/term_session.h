@@ -39,6 +39,10 @@ class TerminalKeySource;
 struct SessionOptions {
     bool bright_backgrounds = false;
     int rows = shared::screen::ROWS;  // the manual viewer shows 25
+    // A terminal with fewer rows shows the notice instead of the viewport.
+    int min_rows = 24;
+    // The way out that the too-small notice names ("Alt+X then Y quits").
+    std::string quit_hint;
     // Items of the key script already run by key waits before the session
     // (ConsoleKeys::script_position); the session goes on after them.
     std::size_t script_start = 0;

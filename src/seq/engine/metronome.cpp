@@ -37,6 +37,11 @@ Blink Metronome::take_blink() {
 void Metronome::pass_ended() {
     if (speaker_used_.exchange(false, std::memory_order_acq_rel)) out_.speaker_off();
     speaker_sounding_ = false;
+    // A pass stopped between tick 1 and tick 48 never asked to hide the beat
+    // mark: the display takes it away now, and one not yet shown is dropped.
+    const Blink b = blink_.load(std::memory_order_acquire);
+    if (b == Blink::shown) blink_.store(Blink::hide, std::memory_order_release);
+    if (b == Blink::show) blink_.store(Blink::none, std::memory_order_release);
 }
 
 }  // namespace seq::engine

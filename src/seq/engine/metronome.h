@@ -40,8 +40,8 @@ public:
     // True when the speaker sounded during this pass (the pass end switches it
     // off for good).
     bool speaker_used() const { return speaker_used_.load(std::memory_order_acquire); }
-    // The pass is over: silence the speaker if the metronome used it. Call with
-    // no task running.
+    // The pass is over: silence the speaker if the metronome used it, and
+    // take the beat mark off the time field. Call with no task running.
     void pass_ended();
 
 private:

@@ -13,6 +13,7 @@ using song::EventCell;
 void Recorder::prepare_pass(song::PoolBuffer buffer, int capacity, int slot, std::int32_t record_start,
                             std::int32_t record_end, bool recording) {
     records_.store(false, std::memory_order_release);
+    started_.store(false, std::memory_order_release);
     closed_ = false;
     if (buffer.address && buffer.count > 0)
         take_.attach(buffer.address, buffer.count, capacity);
@@ -73,6 +74,7 @@ void Recorder::pass_started(int first_beat) {
     take_.restart(first_beat);
     stamp_beat_ = first_beat;
     stamp_tick_ = 0;
+    started_.store(true, std::memory_order_release);
 }
 
 void Recorder::record_input(int beat, int tick, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
@@ -180,6 +182,7 @@ std::optional<ClosedTake> Recorder::hand_over_take(int slot, std::int32_t start,
 
 int Recorder::release() {
     records_.store(false, std::memory_order_release);
+    started_.store(false, std::memory_order_release);
     closed_ = false;
     const int blocks = take_.attached() ? take_.blocks() : 0;
     take_.detach();

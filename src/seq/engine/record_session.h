@@ -25,6 +25,7 @@
 // recorded at the stamp that play_tick keeps: the position of the tick that
 // the engine is serving.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <optional>
@@ -73,6 +74,15 @@ public:
     bool full() const { return take_.full(); }
     int take_cells() const { return take_.count(); }
     int room() const { return take_.room(); }
+    // The cells still free as the memory field shows them during a record
+    // pass: the capacity less the take's cells. The take counts its
+    // START_MARK from the pass's first tick on, so the record prompt shows
+    // the whole capacity. (room() is less: it keeps the END_MARK's cell and
+    // those of the note-offs owed.)
+    int free_figure() const {
+        const int used = take_.count() - (started_.load(std::memory_order_acquire) ? 0 : 1);
+        return std::max(0, take_.capacity() - std::max(0, used));
+    }
     int capacity() const { return take_.capacity(); }
     int record_slot() const { return slot_.load(std::memory_order_acquire); }
     std::int32_t record_start() const { return start_.load(std::memory_order_acquire); }
@@ -123,6 +133,7 @@ private:
     std::atomic<int> entry_{-1};
     std::atomic<std::int32_t> start_{0};
     std::atomic<std::int32_t> end_{9999};
+    std::atomic<bool> started_{false};  // the engine has run the pass's first tick
 
     bool closed_ = false;  // foreground: close_take has run, hand_over_take has not
 

@@ -25,6 +25,9 @@ struct LoadResult {
     std::uint8_t type = 0;
     int version = -1;     // native file version; -1 for a MIDI file
     std::string path;     // the name that was opened (the music directory's when tried there)
+    // cannot_open: why (an errno value, or platform::files::NOT_A_REGULAR_FILE;
+    // platform::files::file_error_text gives the words).
+    int error = 0;
     bool show_jokers = false;  // the caller switches the joker display on
     // A loading error's place and cause: the byte of the file at which
     // reading stopped, and what was wrong there ("" when the load did not fail).

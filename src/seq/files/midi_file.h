@@ -22,6 +22,13 @@ inline constexpr std::uint8_t META_TRACK_NAME = 0x03;
 inline constexpr std::uint8_t META_END_OF_TRACK = 0x2F;
 inline constexpr std::uint8_t META_TEMPO = 0x51;
 inline constexpr std::uint8_t META_TIME_SIGNATURE = 0x58;
+inline constexpr std::uint8_t META_SEQUENCER_SPECIFIC = 0x7F;
+
+// Our sequencer-specific meta event (FF 7F): the non-commercial ID 7D, the
+// tag "KOL", then what it says. 'F': the track plays on the FM port (its
+// channels are FM channels 17..32), which a Standard MIDI File cannot say.
+// Other programs skip the event.
+inline constexpr std::uint8_t FM_PORT_META[] = {0x7D, 'K', 'O', 'L', 'F'};
 inline constexpr std::uint8_t SYSEX = 0xF0;
 inline constexpr std::uint8_t SYSEX_ESCAPE = 0xF7;
 

@@ -125,6 +125,7 @@ private:
     int name_length_ = 0;
     bool full_ = false;
     bool ended_ = false;
+    bool fm_port_ = false;  // our meta event put the track on the FM port
     std::vector<std::size_t> first_programs_;  // program changes at time 0
     const char* why_ = "";
 };
@@ -195,6 +196,9 @@ bool TrackChunkReader::meta_event() {
         } else if (!beyond_limit_) {
             return write(make_event(tick_, TEMPO_CHANGE, bpm, NO_DATA));
         }
+    } else if (type == META_SEQUENCER_SPECIFIC) {
+        // Ours: the track plays on the FM port. Any other program's is skipped.
+        if (std::equal(data.begin(), data.end(), std::begin(FM_PORT_META), std::end(FM_PORT_META))) fm_port_ = true;
     } else if (type == META_TIME_SIGNATURE) {
         // A numerator of 0 or above 48 is no signature the song can hold.
         if (!data.empty() && data[0] >= 1 && data[0] <= 48 && file_.beats_per_measure < 0 && file_.loading)
@@ -273,7 +277,7 @@ void TrackChunkReader::finish() {
     }
     cells[count_++] = make_end_mark();  // the area keeps room for it
 
-    header_.port = PORT_MIDI;
+    header_.port = fm_port_ ? PORT_FM : PORT_MIDI;
     if (channel_ >= 0 && channel_ < 16) {
         header_.track_flags = static_cast<std::uint8_t>((header_.track_flags & ~(TF_ANY_CHANNEL | TF_CHANNEL)) | channel_);
         header_.initial_volume = NO_VALUE;

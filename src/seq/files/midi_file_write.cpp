@@ -4,7 +4,8 @@
 // initial bank, patch, volume and balance at time 0 when it has a fixed
 // channel, then its cells in order, on the track's channel when it has one;
 // tempo cells become tempo meta events. Cells are written as they are
-// stored: transpositions, delay and loops belong to playback. A note-on
+// stored: transpositions, delay and loops belong to playback. A track on the
+// FM port says so with our sequencer-specific meta event (format 1). A note-on
 // cell of velocity 0 goes out with velocity 1 so that no reader takes it for
 // a note-off. Every chunk ends with an end-of-track event at the end of the
 // track's last beat.
@@ -24,7 +25,7 @@ using namespace seq::song;
 
 struct Message {
     std::uint64_t time = 0;  // song ticks
-    std::uint8_t bytes[7] = {};
+    std::uint8_t bytes[8] = {};
     std::uint8_t size = 0;
     std::string_view text;  // a track-name meta event when set
 };
@@ -59,15 +60,27 @@ Message signature_message(int beats_per_measure) {
     return m;
 }
 
-// The track's messages in time order; end receives the time of its end.
-std::vector<Message> track_messages(const TrackHeader& h, bool with_name, std::uint64_t& end) {
+Message fm_port_message() {
+    Message m;
+    m.bytes[0] = META;
+    m.bytes[1] = META_SEQUENCER_SPECIFIC;
+    m.bytes[2] = sizeof FM_PORT_META;
+    std::memcpy(m.bytes + 3, FM_PORT_META, sizeof FM_PORT_META);
+    m.size = 3 + sizeof FM_PORT_META;
+    return m;
+}
+
+// The track's messages in time order; end receives the time of its end. A
+// track of its own chunk (format 1) also says that it plays on the FM port.
+std::vector<Message> track_messages(const TrackHeader& h, bool own_chunk, std::uint64_t& end) {
     std::vector<Message> out;
     std::size_t name_length = strnlen(h.name, NAME_SIZE - 1);
-    if (with_name && name_length > 0) {
+    if (own_chunk && name_length > 0) {
         Message m;
         m.text = std::string_view(h.name, name_length);
         out.push_back(m);
     }
+    if (own_chunk && h.port == PORT_FM) out.push_back(fm_port_message());
     int ch = h.has_fixed_channel() ? h.channel() : -1;
     if (ch >= 0) {
         if (h.initial_bank >= 0) {

@@ -31,6 +31,19 @@ std::string load_error_text(const LoadResult& r) {
     return text;
 }
 
+std::string load_failure_text(const LoadResult& r) {
+    std::string text = load_error_text(r);
+    if (r.status == LoadStatus::cannot_open && r.error != 0)
+        text += std::string(": ") + platform::files::file_error_text(r.error);
+    return text;
+}
+
+std::string saving_error_text(const std::string& path, int error_number) {
+    std::string text = std::string(SAVING_ERROR) + ": " + path;
+    if (error_number != 0) text += std::string(": ") + std::strerror(error_number);
+    return text;
+}
+
 LoadResult load_song_image(std::span<const std::uint8_t> image, bool append, song::Song& song,
                            shared::config::ConfigBlock& config) {
     if (image.size() >= 4 && std::memcmp(image.data(), SONG_MAGIC, 4) == 0)
@@ -46,14 +59,15 @@ LoadResult load_song(const std::string& music_directory, const std::string& path
                      song::Song& song, shared::config::ConfigBlock& config) {
     std::vector<std::uint8_t> image;
     std::string opened = path;
-    int e = path.empty() ? ENOENT : platform::files::read_file(path, image);
+    int e = path.empty() ? ENOENT : platform::files::read_regular_file(path, image);
     if (e != 0 && path.find('/') == std::string::npos && !path.empty() && !music_directory.empty()) {
         opened = music_directory + (music_directory.back() == '/' ? "" : "/") + path;
-        e = platform::files::read_file(opened, image);
+        e = platform::files::read_regular_file(opened, image);
     }
     if (e != 0) {
         LoadResult r;
         r.status = LoadStatus::cannot_open;
+        r.error = e;
         r.path = path;
         return r;
     }
@@ -73,10 +87,15 @@ std::vector<std::uint8_t> song_image(const song::Song& song, const shared::confi
 
 bool save_song(const std::string& path, std::uint8_t type, const song::Song& song,
                const shared::config::ConfigBlock& config, bool backup) {
-    if (path.empty()) return false;
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
     std::vector<std::uint8_t> image = song_image(song, config, type);
     if (backup && !make_backup(path, config)) return false;
-    return platform::files::write_file_atomic(path, image) == 0;
+    const int e = platform::files::write_file_atomic(path, image);
+    errno = e;
+    return e == 0;
 }
 
 }  // namespace seq::files

@@ -20,6 +20,12 @@ namespace seq::files {
 
 inline constexpr const char* SAVING_ERROR = "Saving error";
 
+// A failed load in words: the table's message, and why a file did not open
+// ("Unable to open file: Is a directory").
+std::string load_failure_text(const LoadResult& result);
+// "Saving error: PATH: REASON" (the reason an errno value; 0 leaves it out).
+std::string saving_error_text(const std::string& path, int error_number);
+
 // Opens path, or, when that fails and the path names no directory,
 // music_directory/path (then handed back in the result's path), and reads
 // it into song. The caller clamps the tempo, sets the clock, keeps the type
@@ -37,8 +43,8 @@ std::vector<std::uint8_t> song_image(const song::Song& song, const shared::confi
 
 // Writes the song to path in the given type. With backup set, an existing
 // file is first kept under its ".BAK" name as make_backup does (governed by
-// BACKUP); a failed backup prevents the save. False means "Saving error";
-// the song in memory is never changed.
+// BACKUP); a failed backup prevents the save. False means "Saving error",
+// with errno saying why; the song in memory is never changed.
 bool save_song(const std::string& path, std::uint8_t type, const song::Song& song,
                const shared::config::ConfigBlock& config, bool backup);
 

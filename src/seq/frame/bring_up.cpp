@@ -1,9 +1,12 @@
 // Bring-up of the machine, in the order the program has always followed:
 // screen, card, display context, MIDI port, clock, FM, command-line songs,
 // status line, the notices and local control; each step one named call.
+#include <filesystem>
+
 #include "seq/files/song_loader.h"
 #include "seq/frame/bring_up_songs.h"
 #include "seq/frame/machine.h"
+#include "seq/frame/rescue.h"
 #include "seq/frame/startup.h"
 #include "seq/ui/message_tables.h"
 #include "seq/ui/view_frame.h"
@@ -44,6 +47,7 @@ Machine::CardState Machine::detect_card() {
     c.probe.midi_opened = !port.simulated();
     c.probe.audio_opened = d.audio && d.audio->sound();
     c.probe.auto_flags = (s.config.AUTO() & (AUTO_SYSEX | AUTO_START | AUTO_QUIT | AUTO_PASSED)) != 0;
+    c.probe.devices_declined = d.devices_declined;
     c.decision = shared::midi::decide_card(c.probe);
     card_present = c.decision.present;
     return c;
@@ -70,7 +74,7 @@ int Machine::start_midi_port(const CardState& card) {
     port.set_stamp_source(clock::song_stamp_source(song.state));
     // A byte stored while the idle clock sleeps across ticks wakes it.
     if (d.timer) port.set_input_wake(&platform::clock::wake_timer, d.timer.get());
-    if (!port.port_start() || card.decision.notice == shared::midi::CardNotice::unable_to_reset) {
+    if (!port.port_start() || card.decision.reset_failed) {
         ui.messages.show_message(shared::midi::card_notice_text(shared::midi::CardNotice::unable_to_reset),
                                  ui::MESSAGE_WAIT_KEY, s.config.A_MSERR());
         return ui::error_message::CARD_RESET_FAILED;
@@ -122,9 +126,15 @@ void Machine::load_songs_given() {
 
     SongLoadReport report;
     report.loading = [this](const std::string&) { ui.messages.show_work(2); };
-    report.failed = [this](const files::LoadResult&) {
-        ui.messages.show_error(22);  // "Loading error"
-        d.term->keyboard().wait_key();
+    report.failed = [this](const files::LoadResult& r) {
+        // "Loading error", and what went wrong with which file.
+        std::string text(ui::message_text(ui::MessageTable::error, 22));
+        const std::string name = std::filesystem::path(r.path).filename().string();
+        if (r.status != files::LoadStatus::loading_error)
+            text += ": " + name + ": " + files::load_failure_text(r);
+        else if (!r.error_reason.empty())
+            text += ": " + name + ", byte " + std::to_string(r.error_offset) + ": " + r.error_reason;
+        ui.messages.show_message(text, ui::MESSAGE_WAIT_KEY, s.config.A_MSERR());
     };
     report.loaded = [this] {
         ui.state.redraw = ui::REDRAW_ALL;
@@ -151,16 +161,28 @@ void Machine::show_status_line() {
     yield_to_display();
 }
 
-// Nothing opened, nothing automatic: said, with a key to go on; local control
-// at start (1 toggles once, 2 twice); a device's failure last.
+// No card and nothing automatic: said, with a key to go on when a device was
+// missing; local control at start (1 toggles once, 2 twice); what opened, in
+// the words of the system; a device's failure. After -x (or both devices set
+// to "none") nothing was missing: the no-card notice comes last instead and
+// stays until the next key, which then acts as usual. A rescue file newer
+// than the song outweighs all of it.
 void Machine::say_start_notices(const CardState& card, int device_error) {
-    if (card.decision.notice == shared::midi::CardNotice::no_card)
-        ui.messages.show_message(shared::midi::card_notice_text(card.decision.notice), ui::MESSAGE_WAIT_KEY,
-                                 s.config.A_MSERR());
+    const std::uint8_t notice_attr = s.config.A_MSERR();
+    const char* no_card_text = shared::midi::card_notice_text(shared::midi::CardNotice::no_card);
+    if (card.decision.no_card && card.decision.no_card_waits)
+        ui.messages.show_message(no_card_text, ui::MESSAGE_WAIT_KEY, notice_attr);
     const int local_mode = s.config.local_mode();
     if (local_mode == 1 || local_mode == 2)
         ui.messages.show_info(rt.local_control_at_start(local_mode) ? 70 : 71);  // "Local control on"/"off"
+    ui.messages.show_message(device_line_for_screen(d.report, s.start_dir,
+                                                    ui::TEXT_LAST_COLUMN - ui::TEXT_FIRST_COLUMN + 1),
+                             ui::MESSAGE_UNTIL_KEY, s.config.A_MSINFO());
     if (device_error) ui.messages.show_error(device_error);
+    if (card.decision.no_card && !card.decision.no_card_waits)
+        ui.messages.show_message(no_card_text, ui::MESSAGE_UNTIL_KEY, notice_attr);
+    const std::string rescue = rescue_notice(song_path());
+    if (!rescue.empty()) ui.messages.show_message(rescue, ui::MESSAGE_UNTIL_KEY, notice_attr);
 }
 
 }  // namespace seq::frame

@@ -2,7 +2,9 @@
 
 #include "seq/frame/history_keys.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -52,18 +54,32 @@ bool open_devices(const Startup& s, Devices& d, std::string& error) {
     d.screen = std::make_unique<shared::screen::Screen>();
     platform::term::SessionOptions options;
     options.script_start = s.console_keys.script_position();
+    options.quit_hint = "Alt+X then Y quits";
     d.term = platform::term::TermSession::open(d.screen.get(), s.env, options, error);
     if (!d.term) return false;
     if (!s.env.save_file.empty()) d.save_path = absolute_from(s.start_dir, s.env.save_file);
     d.timer = platform::clock::make_thread_timer();
     // -x: simulation, nothing of the card is opened.
-    if (s.option_given('x')) return true;
+    if (s.option_given('x')) {
+        d.report.option_x = true;
+        return true;
+    }
     d.midi_chosen = shared::midi::midi_chosen_by(s.env.midi.c_str());
+    d.devices_declined = s.env.midi == "none" && s.env.audio == "none";
     d.midi = platform::midi::open_midi_device(platform::midi::midi_spec_from_environment(s.env), d.midi_error);
     // "none" is no device: with nothing else open the program simulates.
     if (d.midi && d.midi->backend() == platform::midi::MidiBackend::none) d.midi.reset();
     d.audio = platform::audio::AudioSystem::from_environment(s.env);
     d.audio_errors = d.audio->errors();
+
+    DeviceReport& r = d.report;
+    r.midi_spec = s.env.midi;
+    if (d.midi) r.midi = d.midi->describe();
+    r.midi_error = d.midi_error;
+    if (r.midi_spec.empty() && !d.midi && d.midi_error.empty()) r.midi_default_problem = platform::midi::default_midi_problem();
+    r.audio_spec = s.env.audio;
+    r.audio = d.audio->describe();
+    r.audio_errors = d.audio_errors;
     return true;
 }
 
@@ -98,10 +114,7 @@ Machine::Machine(Startup& st, Devices& dv)
         return awaiting_answer || (song.state.pass_mode.load() == song::PASS_IDLE &&
                                    clock.mode() != clock::ClockMode::play && !ui.state.files.transferring);
     });
-    d.term->set_save_hook([this](const std::string& path) {
-        if (!files::save_song(path, song::SAVE_NATIVE, song, s.config, false))
-            std::fprintf(stderr, "kol: cannot write %s\n", path.c_str());
-    });
+    d.term->set_save_hook([this](const std::string& path) { save_or_say(path); });
     d.term->set_midi_hook([this](std::span<const std::uint8_t> bytes) {
         for (const std::uint8_t b : bytes) port.inject(b);
     });
@@ -179,17 +192,29 @@ void Machine::undo_or_redo(bool undo) {
 
 void Machine::write_save_file() {
     if (d.save_path.empty()) return;
-    if (!files::save_song(d.save_path, song::SAVE_NATIVE, song, s.config, false))
-        std::fprintf(stderr, "kol: cannot write %s\n", d.save_path.c_str());
+    save_or_say(d.save_path);
+}
+
+bool Machine::save_or_say(const std::string& path) {
+    if (files::save_song(path, song::SAVE_NATIVE, song, s.config, false)) return true;
+    const int e = errno;
+    std::fprintf(stderr, "kol: cannot write %s%s%s\n", path.c_str(), e ? ": " : "", e ? std::strerror(e) : "");
+    s.save_failed = true;
+    return false;
 }
 
 void Machine::print_environment_notes() {
     for (const std::string& w : d.term->warnings()) std::fprintf(stderr, "kol: %s\n", w.c_str());
-    if (d.midi_chosen && !d.midi_error.empty()) std::fprintf(stderr, "kol: %s\n", d.midi_error.c_str());
+    // What opened, and why not; the FM output's later reasons (the register
+    // log) besides the first, which the line gives.
+    const DeviceReport& r = d.report;
+    if (r.something_missing()) std::fprintf(stderr, "kol: %s\n", device_line(r).c_str());
     if (d.audio && !d.audio->synth_error().empty()) std::fprintf(stderr, "kol: %s\n", d.audio->synth_error().c_str());
     // The default output failing on a machine without sound is no news.
     if (!d.audio || !d.audio->choice().named) return;
-    for (const std::string& e : d.audio_errors) std::fprintf(stderr, "kol: %s\n", e.c_str());
+    const bool first_said = r.something_missing() && r.audio.empty() && r.audio_spec != "none";
+    for (std::size_t i = first_said ? 1 : 0; i < d.audio_errors.size(); ++i)
+        std::fprintf(stderr, "kol: %s\n", d.audio_errors[i].c_str());
 }
 
 bool run_machine(Startup& s) {
@@ -204,6 +229,7 @@ bool run_machine(Startup& s) {
     Machine m(s, d);
     install_end_signals(m);
     m.bring_up();
+    s.devices = device_line(d.report);
     m.main_loop();
     m.shut_down();
     remove_end_signals();

@@ -33,6 +33,7 @@
 #include "seq/engine/hooks.h"
 #include "seq/engine/realtime.h"
 #include "seq/frame/bell_speaker.h"
+#include "seq/frame/device_report.h"
 #include "seq/frame/machine_services.h"
 #include "seq/frame/main_loop.h"
 #include "seq/frame/pass_plan.h"
@@ -59,7 +60,9 @@ struct Devices {
     std::string midi_error;                // why KOLMMIDI's device did not open
     std::vector<std::string> audio_errors;  // KOLMAUDIO/KOLMOPL values refused, outputs that did not open
     bool midi_chosen = false;               // KOLMMIDI named a device
+    bool devices_declined = false;          // KOLMMIDI and KOLMAUDIO both "none"
     std::string save_path;                  // KOLMSAVE, absolute; empty: none
+    DeviceReport report;                    // what opened and why not, for the user
 };
 
 // Opens what the environment chooses. False (with `error`) when the terminal
@@ -102,8 +105,9 @@ public:
     void main_loop();
     void shut_down();
 
-    // The way out on SIGHUP, SIGTERM or SIGINT, from the command context: notes off,
-    // rescue file, KOLMSAVE, terminal restored; then the signal's own ending.
+    // The way out on SIGHUP, SIGTERM or SIGINT, from the command context: a
+    // take being recorded kept, notes off, rescue file, KOLMSAVE, terminal
+    // restored; then the signal's own ending.
     [[noreturn]] void end_by_signal(int signal);
 
     // --- what the loops share ---
@@ -157,10 +161,26 @@ public:
     void send_pass_stop();
     int close_and_ask_keep();
 
+    // After a recording pass: the window closes where the pass stopped; a kept
+    // take is merged over it.
+    void close_record_window(std::int32_t stop_beat);
+    void merge_kept_take();
+    // Ended from outside during a recording pass (or its keep question): the
+    // take is kept as if the answer were yes. True when one was merged.
+    bool keep_take_at_exit();
+
+    // The song's file, absolute; whether the song in memory differs from what
+    // was loaded or saved last and from that file.
+    std::string song_path() const;
+    bool song_unsaved() const;
+
     // Notes off on every synth: MIDI channels and FM voices.
     void silence_all();
     // KOLMSAVE: the song in memory written where the variable says.
     void write_save_file();
+    // Writes the song in memory as a native song file; a failure is said on
+    // standard error with its reason and makes the exit status a failure.
+    bool save_or_say(const std::string& path);
     // On standard error once the terminal is back: why a device the
     // environment named did not open (the message line only says that it
     // failed), and the terminal settings that were refused.

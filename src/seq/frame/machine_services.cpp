@@ -20,7 +20,7 @@ std::uint32_t MachineServices::elapsed() { return m_.clock.elapsed(); }
 
 long MachineServices::recording_cells_free() {
     if (!m_.pass.recording) return -1;
-    return m_.rt.recorder.room();
+    return m_.rt.recorder.free_figure();
 }
 
 ui::RecordWindow MachineServices::record_window() {

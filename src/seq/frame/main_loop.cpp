@@ -37,7 +37,9 @@ KeyCode Machine::ask_on_message_line(const char* question) {
     return answer;
 }
 
-bool Machine::ask_exit() { return ask_on_message_line(EXIT_QUESTION) == 'Y'; }
+bool Machine::ask_exit() {
+    return ask_on_message_line(song_unsaved() ? CHANGED_EXIT_QUESTION : EXIT_QUESTION) == 'Y';
+}
 
 void Machine::main_loop() {
     KeyCode key = NO_KEY;

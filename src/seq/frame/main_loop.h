@@ -13,6 +13,8 @@ inline constexpr shared::screen::KeyCode KEY_CTRL_S = 19;
 inline constexpr shared::screen::KeyCode KEY_ALT_X = 301;
 
 inline constexpr char EXIT_QUESTION[] = "Do you really want to exit now ?";
+// The same question when the song changed since it was loaded or saved.
+inline constexpr char CHANGED_EXIT_QUESTION[] = "Song changed and not saved... Do you really want to exit now ?";
 inline constexpr char RECORD_PROMPT[] = "Press SPACE to record ";
 inline constexpr char RECORD_APPENDING[] = "(appending mode)";
 inline constexpr char RECORD_OVERWRITING[] = "(overwriting mode)";

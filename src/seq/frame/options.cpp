@@ -2,12 +2,20 @@
 
 namespace seq::frame {
 
+namespace {
+constexpr std::string_view KNOWN_LETTERS = "hxiysq";
+}  // namespace
+
 Options Options::parse(std::span<const std::string_view> args) {
     Options o;
     for (std::string_view a : args) {
         if (a.empty()) continue;  // no file has an empty name
         if (a.front() == '-') {
-            if (a.size() > 1) o.letters_.set(static_cast<unsigned char>(a[1]));
+            if (a.size() > 1 && KNOWN_LETTERS.find(a[1]) != std::string_view::npos) {
+                o.letters_.set(static_cast<unsigned char>(a[1]));
+            } else if (a.size() > 1) {
+                o.unknown_.emplace_back(a);
+            }
             continue;
         }
         o.files_.emplace_back(a);

@@ -178,27 +178,50 @@ KeyCode Machine::play_and_keep_take(int mode) {
 }
 
 void Machine::keep_take(int cells) {
-    auto& st = song.state;
-    // The window closes where the pass stopped; a kept take is merged over it.
-    const std::int32_t stop = st.transport().beat;
+    close_record_window(song.state.transport().beat);
+    if (cells > 0) merge_kept_take();
+    song.state.set_transport(pass.record_start, 0);
+}
+
+// The window closes where the pass stopped.
+void Machine::close_record_window(std::int32_t stop) {
     pass.record_track = rt.recorder.record_slot();
     pass.record_start = static_cast<std::int16_t>(rt.recorder.record_start());
     pass.record_end = static_cast<std::int16_t>(rt.recorder.record_end());
-    if (st.punch_on) {
+    if (song.state.punch_on) {
         if (stop >= pass.record_start && stop < pass.record_end) pass.record_end = static_cast<std::int16_t>(stop + 1);
     } else {
         pass.record_end = static_cast<std::int16_t>(std::min<std::int32_t>(stop + 1, RECORD_NO_END));
     }
-    if (cells > 0) {
-        const bool appending = st.pass_mode.load(std::memory_order_relaxed) == song::PASS_RECORD_APPEND;
-        const edit::EditResult merged =
-            merge_closed_take(rt.recorder, song, pass.record_track, pass.record_start, pass.record_end, appending);
-        if (merged.error != edit::Error::none) ui.messages.show_error(static_cast<int>(merged.error));
-        ui.state.pending_summaries[0] = pass.record_track;
-        ui.state.recompute_length = true;
-        ui.state.track_dirty = true;
+}
+
+// A kept take is merged over the window.
+void Machine::merge_kept_take() {
+    const bool appending = song.state.pass_mode.load(std::memory_order_relaxed) == song::PASS_RECORD_APPEND;
+    const edit::EditResult merged =
+        merge_closed_take(rt.recorder, song, pass.record_track, pass.record_start, pass.record_end, appending);
+    if (merged.error != edit::Error::none) ui.messages.show_error(static_cast<int>(merged.error));
+    ui.state.pending_summaries[0] = pass.record_track;
+    ui.state.recompute_length = true;
+    ui.state.track_dirty = true;
+}
+
+bool Machine::keep_take_at_exit() {
+    if (!pass.recording) return false;
+    int cells = 0;
+    if (clock.mode() == clock::ClockMode::play && rt.recorder.records()) {
+        // The pass still runs: it stops here, as SPACE would stop it.
+        clock.clock_idle();
+        const song::SongPosition stop = song.state.transport();
+        cells = rt.recorder.close_take(stop.beat, stop.tick);
+    } else if (pass.take_awaiting) {
+        cells = pass.take_cells;  // the keep question was open
     }
-    st.set_transport(pass.record_start, 0);
+    pass.take_awaiting = false;
+    if (cells <= 0) return false;
+    close_record_window(song.state.transport().beat);
+    merge_kept_take();
+    return true;
 }
 
 void Machine::leave_pass() {
@@ -272,9 +295,11 @@ KeyCode Machine::pass_loop(int synchro) {
         const std::int32_t beat = st.transport().beat;
         if (pass.recording) show_recording(mode, beat, shown_recording);
         key = next_key(NO_KEY);
+        // A key clears the message of the one before it, before it acts: an
+        // error this key brings (a drop-in refused) stays until the next.
+        if (key >= 0 && ui.messages.message_pending()) ui.messages.clear_message();
         if (key == KEY_CTRL_R && mode == PASS_PLAY) drop_in(beat);
         yield_to_display();
-        if (key >= 0 && ui.messages.message_pending()) ui.messages.clear_message();
         report_device_failures();
         if (pass_ends(key, synchro)) break;
     }
@@ -339,7 +364,10 @@ int Machine::close_and_ask_keep() {
     const int cells = rt.recorder.close_take(stop.beat, stop.tick);
     if (cells <= 0) return 0;
     awaiting_answer = true;
+    pass.take_awaiting = true;  // a signal meanwhile keeps it (keep_take_at_exit)
+    pass.take_cells = cells;
     const KeyCode answer = ask_on_message_line(KEEP_TAKE_PROMPT);
+    pass.take_awaiting = false;
     awaiting_answer = false;
     return answer == KEY_SPACE || answer == 'Y' || answer == KEY_ALT_X ? cells : 0;
 }

@@ -29,6 +29,10 @@ struct PassState {
     int record_entry = -1;
 
     std::int32_t start_beat = 0;  // the beat the engine starts at (count-down included)
+
+    // The keep question is open for a closed take of `take_cells` cells.
+    bool take_awaiting = false;
+    int take_cells = 0;
 };
 
 }  // namespace seq::frame

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
+
+#include "seq/frame/song_names.h"
 
 #include "platform/files/whole_file.h"
 #include "platform/term/term_restore.h"
@@ -15,6 +18,7 @@ std::atomic<int> pending{0};
 struct sigaction previous_hup {};
 struct sigaction previous_term {};
 struct sigaction previous_int {};
+struct sigaction previous_quit {};
 bool installed = false;
 
 void on_end_signal(int sig) {
@@ -38,6 +42,9 @@ void install_end_signals(Machine&) {
     // (Ctrl+C in the shell of a headless run, kill -INT) and must not leave
     // notes hanging either.
     sigaction(SIGINT, &sa, &previous_int);
+    // SIGQUIT (Ctrl+\ in the shell of a headless run, kill -QUIT) ends kol
+    // the same way: a core dump is worth less than the notes and the take.
+    sigaction(SIGQUIT, &sa, &previous_quit);
     installed = true;
 }
 
@@ -46,6 +53,7 @@ void remove_end_signals() {
     sigaction(SIGHUP, &previous_hup, nullptr);
     sigaction(SIGTERM, &previous_term, nullptr);
     sigaction(SIGINT, &previous_int, nullptr);
+    sigaction(SIGQUIT, &previous_quit, nullptr);
     installed = false;
 }
 
@@ -57,6 +65,18 @@ bool song_changed(const std::vector<std::uint8_t>& now, const std::vector<std::u
     std::vector<std::uint8_t> disk;
     if (!path.empty() && platform::files::read_file(path, disk) == 0 && disk == now) return false;
     return true;
+}
+
+std::string rescue_notice(const std::string& song_path) {
+    namespace fs = std::filesystem;
+    if (song_path.empty()) return "";
+    const fs::path song(song_path), rescue(rescue_name(song_path));
+    std::error_code a, b;
+    const auto song_time = fs::last_write_time(song, a);
+    const auto rescue_time = fs::last_write_time(rescue, b);
+    if (a || b || rescue_time <= song_time) return "";
+    return rescue.filename().string() + " is newer than " + song.filename().string() +
+           ": load it to recover your work";
 }
 
 }  // namespace seq::frame

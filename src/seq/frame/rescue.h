@@ -1,6 +1,6 @@
 #pragma once
-// The way out on SIGHUP, SIGTERM and SIGINT (a closed terminal, a shutdown,
-// Ctrl+C in the shell of a headless run).
+// The way out on SIGHUP, SIGTERM, SIGINT and SIGQUIT (a closed terminal, a
+// shutdown, Ctrl+C or Ctrl+\ in the shell of a headless run).
 //
 // The handler only notes the signal; the command context takes it at its next
 // hand-over to the display (at most one key-wait interval later) and ends the
@@ -26,5 +26,10 @@ int pending_end_signal();
 // saved last (`baseline`) and the file at `path` on disk.
 bool song_changed(const std::vector<std::uint8_t>& now, const std::vector<std::uint8_t>& baseline,
                   const std::string& path);
+
+// The notice for a rescue file newer than the song at `song_path` (the work
+// a closed window saved): "NAME.rescue.kol is newer than NAME.kol: load it to
+// recover your work"; empty when there is none, or it is older.
+std::string rescue_notice(const std::string& song_path);
 
 }  // namespace seq::frame

@@ -1,8 +1,11 @@
 // Shutdown: the machine put back as it was found, on the normal way out and
 // on SIGHUP/SIGTERM/SIGINT. Every way out sends notes-off to every synth.
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 
@@ -27,6 +30,12 @@ std::string absolute_from(const std::string& base, const std::string& path) {
 }
 
 }  // namespace
+
+std::string Machine::song_path() const { return absolute_from(s.start_dir, song.state.file_name); }
+
+bool Machine::song_unsaved() const {
+    return song_changed(files::song_image(song, s.config, song::SAVE_NATIVE), baseline, song_path());
+}
 
 void Machine::silence_all() {
     // Called with no timer task running: the sends go out directly.
@@ -74,24 +83,35 @@ void Machine::shut_down() {
 
 void Machine::end_by_signal(int sig) {
     shut = true;
+    // A closed window never costs a take.
+    keep_take_at_exit();
     clock.clock_stop();
     silence_all();
     port.port_stop();
 
-    const std::string path = absolute_from(s.start_dir, song.state.file_name);
-    const auto image = files::song_image(song, s.config, song::SAVE_NATIVE);
+    const std::string path = song_path();
     std::string rescued;
-    if (song_changed(image, baseline, path)) {
+    int rescue_error = 0;
+    if (song_unsaved()) {
         rescued = rescue_name(path);
-        if (!files::save_song(rescued, song::SAVE_NATIVE, song, s.config, false)) rescued.clear();
+        if (!files::save_song(rescued, song::SAVE_NATIVE, song, s.config, false)) rescue_error = errno;
     }
     write_save_file();
     d.term->close();
     print_environment_notes();
-    if (!rescued.empty()) std::fprintf(stderr, "kol: the song was saved to %s\n", rescued.c_str());
+    if (rescue_error) {
+        // The signal's own ending is a failure status already; the reason is the news.
+        std::fprintf(stderr, "kol: the changed song could not be saved to %s: %s\n", rescued.c_str(),
+                     std::strerror(rescue_error));
+    } else if (!rescued.empty()) {
+        std::fprintf(stderr, "kol: the song was saved to %s\n", rescued.c_str());
+    }
     std::fflush(nullptr);
 
     remove_end_signals();
+    // SIGQUIT's own ending would dump core: the orderly end is all it asks for.
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
     std::signal(sig, SIG_DFL);
     std::raise(sig);
     _exit(128 + sig);

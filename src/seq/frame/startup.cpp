@@ -1,6 +1,7 @@
 #include "seq/frame/startup.h"
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -79,7 +80,8 @@ std::string information_block(const Startup& s) {
            "- Sysex   : " + s.sysex_dir + "\n" +
            "- Help    : " + s.help_file + "\n" +
            "- Free    : " + std::to_string(s.free_bytes) + " bytes\n" +
-           "- Stack   : " + std::to_string(s.stack_bytes) + " bytes\n";
+           "- Stack   : " + std::to_string(s.stack_bytes) + " bytes\n" +
+           (s.devices.empty() ? std::string() : "- Devices : " + s.devices + "\n");
 }
 
 StartResult start_up(Startup& s, const platform::env::Environment& env, const CurrentDirReader& current_dir) {
@@ -103,7 +105,9 @@ StartResult start_up(Startup& s, const platform::env::Environment& env, const Cu
     s.music_dir = s.start_dir;
     s.sysex_dir = s.start_dir;
 
-    // Nothing else is touched: no memory, no terminal.
+    // Nothing else is touched: no memory, no terminal. An option kol does not
+    // know is said, and the start goes on as if it were not there.
+    for (const std::string& o : s.options.unknown()) print(s.err, "kol: unknown option " + o + " (kol -h lists them)\n");
     if (s.option_given('h')) {
         print(s.out, help_text());
         return StartResult::stopped_ok;
@@ -147,10 +151,13 @@ int finish(Startup& s) {
     if (s.option_given('i')) print(s.out, information_block(s));
     s.song.pool.pool_destroy();
     if (s.config.AUTO() & (AUTO_QUIT | AUTO_PASSED)) std::this_thread::sleep_for(std::chrono::seconds(1));
-    return EXIT_OK;
+    return s.save_failed ? EXIT_FAILED : EXIT_OK;
 }
 
 int run_kol(int argc, const char* const* argv) {
+    // A write beyond the file-size limit fails with EFBIG and is reported,
+    // instead of SIGXFSZ killing kol with a temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     Startup s;
     s.options = Options::parse(argc, argv);
     s.env = platform::env::read_environment();

@@ -17,7 +17,8 @@
 // Then run_machine (machine.h) brings the machine up, runs the program and
 // puts the machine back; finish() prints the information block again for -i,
 // frees the pool, waits a second after autoquit or a pass, and gives the exit
-// status. Start-up failures exit with status 1, help and a normal run with 0.
+// status. Start-up failures exit with status 1, help and a normal run with 0,
+// a run in which a save failed with 1.
 
 #include <cstdint>
 #include <cstdio>
@@ -58,6 +59,8 @@ struct Startup {
 
     std::uint64_t free_bytes = 0;   // the figure the pool was sized from
     std::uint64_t stack_bytes = 0;  // what the pool left of it
+    bool save_failed = false;       // a KOLMSAVE or @save write failed: the exit status says so
+    std::string devices;            // what the bring-up opened (device_report.h); the -i block at exit
 
     seq::song::Song song;
 

@@ -114,6 +114,9 @@ void Display::display_pass() {
     compute_grid(ui, c_.song.state);
     cursor_beat_ = round_down(snapshot_.beat, ui.grid_step);
 
+    // Each view declares its rows as it draws (view_frame.h); this holds for
+    // one that does not.
+    declare_view_rows(c_, 0, -1);
     switch (ui.current_view) {
     case VIEW_GLOBAL: draw_global(); break;
     case VIEW_VAR: draw_var(); break;

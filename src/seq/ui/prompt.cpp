@@ -13,17 +13,21 @@ using namespace shared::screen;
 
 class Prompts::Open {
 public:
-    explicit Open(Prompts& p) : p_(p) {
+    // The prompt writes from the current position: its row is the field a
+    // short terminal keeps in sight while the prompt is open.
+    explicit Open(Prompts& p) : p_(p), outer_row_(p.screen_.set_field_row(p.screen_.get_row())) {
         ++p_.depth_;
         p_.screen_.set_cursor_shape(0, 7);
     }
     ~Open() {
         p_.screen_.hide_cursor();
+        p_.screen_.set_field_row(outer_row_);
         --p_.depth_;
     }
 
 private:
     Prompts& p_;
+    int outer_row_;
 };
 
 // The next key for a field: polls, handing control over between tries.

@@ -1,5 +1,7 @@
 #include "seq/ui/view_frame.h"
 
+#include <algorithm>
+
 #include "shared/screen/glyphs.h"
 
 namespace seq::ui {
@@ -74,6 +76,15 @@ void show_track_title(UiContext& c, int track, std::string_view name) {
     s.put_text(" [");
     s.put_text_padded(name, 17);
     s.put_char(']');
+}
+
+void declare_view_rows(UiContext& c, int header_rows, int focus_row, int focus_rows) {
+    ViewLayout layout;
+    layout.fixed_top = VIEW_FIRST_ROW + std::max(header_rows, 0);
+    layout.fixed_bottom = ROWS - (VIEW_LAST_ROW + 1);
+    layout.focus_row = focus_row;
+    layout.focus_rows = focus_rows;
+    c.screen.set_layout(layout);
 }
 
 }  // namespace seq::ui

@@ -28,6 +28,24 @@ inline constexpr std::string_view VIEW_MENU =
 
 constexpr int track_row(int track) { return track + TRACK_FIRST_ROW; }
 
+// On a terminal shorter than 50 rows (the viewport, shared/screen/view_layout.h)
+// every view keeps the frame's top (rows 0..2: the status line between its
+// rules) and bottom (rows 45..49: the rule, the three menu lines, the bottom
+// line) in sight, and the rows between scroll to keep its focus visible.
+//
+// Each view declares, in every display pass, how many rows of its own under
+// the top stay too (`header_rows`: the Global view's labels and ruler, a
+// list's column titles) and the row of its focus (`focus_row`, -1 for none:
+// the area shows from its top; `focus_rows` when the focus is taller). The
+// display pass declares (0, -1) before it draws the current view, so a view
+// that declares nothing still scrolls sanely. Prompts need nothing: the
+// field being edited is the focus while it is open.
+//
+//   Global, Var, Full views   header_rows 2 (rows 3, 4), focus track_row(current track)
+//   a text view (Help, Info)  its title rows, focus the current line's row
+//   the Note view             its title and key-name rows, focus the cursor's key row
+void declare_view_rows(UiContext& c, int header_rows, int focus_row, int focus_rows = 1);
+
 // Blanks the screen and draws the frame, the status line's fixed parts and the view menu.
 void draw_frame(UiContext& c);
 // Blanks rows 3..44 (columns 1..78); the title at column 1 of row 3; a rule

@@ -14,6 +14,8 @@ constexpr int NAME_WIDTH = 75;
 }  // namespace
 
 void Display::draw_full() {
+    // Rows 3 and 4 (titles, ruler) stay; the current track is the focus.
+    declare_view_rows(c_, 2, track_row(c_.current_track()));
     UiState& ui = c_.ui;
     DrawnState& d = ui.drawn;
     Screen& s = c_.screen;

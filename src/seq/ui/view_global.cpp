@@ -72,6 +72,8 @@ void Display::update_origin(bool idle) {
 }
 
 void Display::draw_global() {
+    // Rows 3 and 4 (titles, ruler) stay; the current track is the focus.
+    declare_view_rows(c_, 2, track_row(c_.current_track()));
     UiState& ui = c_.ui;
     DrawnState& d = ui.drawn;
     Screen& s = c_.screen;

@@ -60,6 +60,8 @@ void Display::draw_var_row(int t) {
 }
 
 void Display::draw_var() {
+    // Rows 3 and 4 (titles, ruler) stay; the current track is the focus.
+    declare_view_rows(c_, 2, track_row(c_.current_track()));
     UiState& ui = c_.ui;
     DrawnState& d = ui.drawn;
     const int track = c_.current_track();

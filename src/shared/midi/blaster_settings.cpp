@@ -81,11 +81,14 @@ CardSettings read_card_settings(const char* blaster, shared::config::ConfigBlock
 // present: with speakers and no MIDI the FM tracks are still heard. Simulation
 // (and its synthetic input) is only for a run where nothing opened.
 CardDecision decide_card(const CardProbe& probe) {
-    if (probe.option_x) return {false, CardNotice::none};
-    const bool present = probe.midi_opened || probe.audio_opened;
-    if (probe.midi_chosen && !probe.midi_opened) return {present, CardNotice::unable_to_reset};
-    if (!present) return {false, probe.auto_flags ? CardNotice::none : CardNotice::no_card};
-    return {true, CardNotice::none};
+    CardDecision d;
+    if (!probe.option_x) {
+        d.present = probe.midi_opened || probe.audio_opened;
+        d.reset_failed = probe.midi_chosen && !probe.midi_opened;
+    }
+    d.no_card = !d.present && !probe.auto_flags;
+    d.no_card_waits = d.no_card && !probe.option_x && !probe.devices_declined;
+    return d;
 }
 
 bool midi_chosen_by(const char* kolmmidi) {

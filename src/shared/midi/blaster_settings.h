@@ -65,9 +65,17 @@ enum class CardNotice {
     no_card,          // "No card detected! Check BLASTER variable or config... Hit any key."
 };
 
+// The bring-up says, in this order: "Unable to reset SB card..." (a key to go
+// on) when the MIDI device the user chose did not open, then "No card
+// detected! ..." when the card counts as absent and no AUTO flag is set. That
+// notice waits for a key only when something was missing: after -x, or with
+// KOLMMIDI and KOLMAUDIO both "none", nothing was, and the key that would
+// answer it is meant for the program (SPACE to play).
 struct CardDecision {
-    bool present = false;  // false: simulation
-    CardNotice notice = CardNotice::none;
+    bool present = false;        // false: simulation
+    bool reset_failed = false;   // the chosen MIDI device did not open
+    bool no_card = false;        // the card is absent and no AUTO flag is set
+    bool no_card_waits = false;  // the no-card notice waits for a key
 };
 
 struct CardProbe {
@@ -76,6 +84,7 @@ struct CardProbe {
     bool midi_opened = false;
     bool audio_opened = false;
     bool auto_flags = false;    // an AUTO flag is set: no "No card" notice
+    bool devices_declined = false;  // KOLMMIDI and KOLMAUDIO both "none"
 };
 
 CardDecision decide_card(const CardProbe& probe);

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "shared/screen/surface.h"
+#include "shared/screen/view_layout.h"
 
 namespace shared::screen {
 
@@ -112,6 +113,18 @@ public:
     void set_cursor_shape(int start_line, int end_line);
     void set_cursor(int col, int row);
 
+    // -- the rows a short terminal keeps (view_layout.h)
+    void set_layout(const ViewLayout& layout) { layout_ = layout; }
+    const ViewLayout& layout() const { return layout_; }
+    // The row of the field a prompt edits, -1 when none is open; it is the
+    // focus while set. Returns the row it replaces, for nested prompts.
+    int set_field_row(int row) {
+        const int before = field_row_;
+        field_row_ = row;
+        return before;
+    }
+    int field_row() const { return field_row_; }
+
 private:
     void put(std::uint8_t ch, std::uint8_t attr);  // one cell, advancing
     void put_ch(std::uint8_t ch);                  // character only, advancing
@@ -121,6 +134,8 @@ private:
     int pos_ = 0;
     std::uint8_t attr_ = 0x07;
     Cursor cursor_;
+    ViewLayout layout_;
+    int field_row_ = -1;
 };
 
 }  // namespace shared::screen

@@ -1,5 +1,7 @@
 #include "tools/dump/dump_text.h"
 
+#include "shared/screen/cp437.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdarg>
@@ -69,5 +71,19 @@ void appendf(std::string& out, const char* format, ...) {
 }
 
 std::string track_name(const TrackHeader& h) { return std::string(h.name, strnlen(h.name, NAME_SIZE - 1)); }
+
+void append_text(std::string& out, std::string_view s, bool cp437) {
+    for (unsigned char c : s) {
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else if (cp437) {
+            shared::screen::append_utf8(out, shared::screen::cp437_to_unicode(c));
+        } else if (c < 0x20 || c == 0x7F) {
+            shared::screen::append_utf8(out, c == 0x7F ? U'\u2421' : static_cast<char32_t>(0x2400 + c));
+        } else {
+            shared::screen::append_utf8(out, c);
+        }
+    }
+}
 
 }  // namespace tools::dump

@@ -24,6 +24,12 @@ void append_number(std::string& out, long v);
 // printf into the output text, for the few lines that are not cells.
 void appendf(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// Text from a file as UTF-8 for the text output, so grep never calls it
+// binary: a song file's bytes are code page 437 (what kol shows), a MIDI
+// file's Latin-1 (as the JSON output takes them), with the control codes
+// shown as their control pictures (U+2400 ...).
+void append_text(std::string& out, std::string_view s, bool cp437);
+
 // A track's name as stored (up to its NUL).
 std::string track_name(const seq::song::TrackHeader& h);
 

@@ -33,6 +33,7 @@ std::string to_text(const Song& song, const shared::config::ConfigBlock& config,
     std::size_t cells = 0;
     for (int s = 0; s < TRACK_COUNT; ++s) cells += song.slots[s].cells;
     o.reserve(4096 + 48 * cells);
+    const bool cp437 = r.type == SAVE_NATIVE;
     if (r.type == SAVE_NATIVE)
         appendf(o, "%s: kolm song file, version %d\n", path.c_str(), r.version);
     else
@@ -58,7 +59,7 @@ std::string to_text(const Song& song, const shared::config::ConfigBlock& config,
         o += ":\n";
         for (std::string_view line : lines) {
             o += "  ";
-            o += line;
+            append_text(o, line, cp437);
             o += '\n';
         }
     }
@@ -66,7 +67,7 @@ std::string to_text(const Song& song, const shared::config::ConfigBlock& config,
         const TrackHeader& h = song.slots[s];
         if (!h.holds_data()) continue;
         appendf(o, "\ntrack %d \"", s);
-        o += track_name(h);
+        append_text(o, track_name(h), cp437);
         appendf(o, "\": channel %d%s%s%s, %d beats, %d cells\n", shown_channel(h), h.is_muted() ? ", muted" : "",
                 h.is_archived() ? ", archived" : "", h.port == PORT_FM ? ", FM" : "", h.beats, h.cells);
         appendf(o, "  delay %d, transpose key %d velocity %d, loops %s%d from beat %d, filters 0x%02x\n", h.delay,

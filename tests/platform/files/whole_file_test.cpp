@@ -11,6 +11,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -104,6 +105,39 @@ TEST_F(WholeFile, ReadRefusesDirectoriesMissingFilesAndOversizedFiles) {
   EXPECT_TRUE(v.empty());
   EXPECT_EQ(read_file(dir + "/big", v, 100), 0);
   EXPECT_EQ(v.size(), 100u);
+}
+
+// A leftover of a writer that died is removed by the next save of the same
+// target; one whose writer lives, one of another target and a file of
+// another form are left alone.
+TEST_F(WholeFile, ASaveRemovesTheTemporaryFileADeadWriterLeft) {
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ASSERT_GT(dead, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(dead, &status, 0), dead);
+  const std::string stale = dir + "/.song.kol." + std::to_string(dead) + "-00000000abcd.tmp";
+  const std::string alive = dir + "/.song.kol." + std::to_string(::getppid()) + "-00000000abcd.tmp";
+  const std::string other = dir + "/.other.kol." + std::to_string(dead) + "-00000000abcd.tmp";
+  const std::string unlike = dir + "/.song.kol.notes.tmp";
+  for (const std::string& p : {stale, alive, other, unlike}) ASSERT_EQ(write_file_atomic(p, bytes("x")), 0);
+  ASSERT_EQ(write_file_atomic(dir + "/song.kol", bytes("song")), 0);
+  EXPECT_FALSE(fs::exists(stale));
+  for (const std::string& p : {alive, other, unlike}) EXPECT_TRUE(fs::exists(p)) << p;
+  EXPECT_EQ(entries(), 4u) << "no temporary file of this save stays";
+}
+
+TEST_F(WholeFile, ARegularFileReadNeverWaitsOnAFifo) {
+  using platform::files::NOT_A_REGULAR_FILE;
+  using platform::files::read_regular_file;
+  ASSERT_EQ(::mkfifo((dir + "/pipe").c_str(), 0600), 0);
+  std::vector<std::uint8_t> v;
+  EXPECT_EQ(read_regular_file(dir + "/pipe", v), NOT_A_REGULAR_FILE);
+  EXPECT_STREQ(platform::files::file_error_text(NOT_A_REGULAR_FILE), "Not a regular file");
+  EXPECT_EQ(read_regular_file(dir, v), EISDIR);
+  ASSERT_EQ(write_file_atomic(dir + "/plain", bytes("abc")), 0);
+  EXPECT_EQ(read_regular_file(dir + "/plain", v), 0);
+  EXPECT_EQ(v.size(), 3u);
 }
 
 // The disk-error flag is the device's: a missing file or a directory in the

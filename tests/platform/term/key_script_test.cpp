@@ -128,7 +128,7 @@ TEST(ScriptedKeys, RealWaitSleepsInsteadOfSpinning) {
 }
 
 TEST(ScriptedKeys, DirectivesRunThroughTheirHooksWhenIdle) {
-    ScriptedKeySource src(parse("@snap one @midi F8 @save song x @idle y"), nullptr);
+    ScriptedKeySource src(parse("@shot now @snap one @midi F8 @save song x @idle y"), nullptr);
     std::vector<std::string> log;
     bool idle = false;
     src.set_idle_hook([&] { return idle; });
@@ -136,7 +136,8 @@ TEST(ScriptedKeys, DirectivesRunThroughTheirHooksWhenIdle) {
     src.set_save_hook([&](const std::string& n) { log.push_back("save " + n); });
     src.set_midi_hook([&](std::span<const std::uint8_t> b) { log.push_back("midi " + std::to_string(b[0])); });
     EXPECT_FALSE(src.key_ready()) << "a pass is running: the snap waits";
-    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(log, (std::vector<std::string>{"snap now"})) << "a shot does not wait";
+    log.clear();
     idle = true;
     EXPECT_TRUE(src.key_ready());
     EXPECT_EQ(log, (std::vector<std::string>{"snap one", "midi 248", "save song"}));

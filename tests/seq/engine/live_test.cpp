@@ -335,6 +335,34 @@ TEST_F(Live, MetronomeClicks) {
     EXPECT_EQ(out.lines.back(), "-3:2 SPK off");
 }
 
+// The beat mark on the time field comes off when a pass ends, wherever in the
+// beat it stopped; one never shown is not shown after the pass.
+TEST_F(Live, PassEndTakesTheBeatMarkAway) {
+    fill_track(song, 0, 8, {});
+    struct Case {
+        int take_tick;   // the display takes the request at (0, take_tick); 0: never
+        int stop_tick;   // the pass stops at (0, stop_tick)
+        Blink after;     // what the display takes after the pass
+    } cases[] = {
+        {10, 20, Blink::hide},  // shown, stopped before tick 48
+        {0, 20, Blink::none},   // never shown
+        {10, 60, Blink::hide},  // tick 48 asked to hide already
+    };
+    for (const Case& c : cases) {
+        rt.settings.metronome = METRO_SPEAKER;
+        start_pass(0);
+        if (c.take_tick > 0) {
+            run_to(0, c.take_tick);
+            EXPECT_EQ(rt.metronome.take_blink(), Blink::show) << c.take_tick;
+        }
+        run_to(0, c.stop_tick);
+        stop_pass();
+        rt.metronome.pass_ended();
+        EXPECT_EQ(rt.metronome.take_blink(), c.after) << "stopped at tick " << c.stop_tick;
+        EXPECT_EQ(rt.metronome.take_blink(), Blink::none) << c.stop_tick;
+    }
+}
+
 }  // namespace
 }  // namespace seq::engine
 

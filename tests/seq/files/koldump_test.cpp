@@ -3,13 +3,20 @@
 // after a deliberate change), and --save round trips through it.
 #include <gtest/gtest.h>
 
+#include "seq/files/song_loader.h"
+#include "seq/song/song.h"
+#include "shared/config/config_image.h"
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include "support/temp_dir.h"
 #include "support/golden_file.h"
@@ -83,14 +90,39 @@ TEST_F(Koldump, SaveRoundTripsThroughBothFormats) {
     EXPECT_NE(c.out.find("\"save_format\":1"), std::string::npos);
 }
 
+// Names from a song file are code page 437 and come out as UTF-8; no control
+// byte reaches the text output, so grep reads it as text.
+TEST_F(Koldump, TextFromFilesComesOutAsUtf8) {
+    auto song = std::make_unique<seq::song::Song>();
+    ASSERT_TRUE(song->pool.pool_create(seq::song::DEFAULT_FREE_BYTES) && song->init_slots());
+    ASSERT_TRUE(song->create_track(2, 0));
+    std::strncpy(song->slots[0].name, "Caf\x82 \x01 \xe1", seq::song::NAME_SIZE - 1);
+    ASSERT_TRUE(seq::files::save_song(dir + "/names.kol", seq::song::SAVE_NATIVE, *song, shared::config::config_load(),
+                                      false));
+    Output r = koldump("'" + dir + "/names.kol'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("track 0 \"Caf\u00e9 \u263a \u00df\""), std::string::npos) << r.out;
+    for (unsigned char c : r.out) EXPECT_TRUE(c >= 0x20 || c == '\n') << "control byte " << int(c);
+}
+
 TEST_F(Koldump, FailuresGoToStandardErrorWithAnExitStatus) {
     std::ofstream(dir + "/bad.kol") << "KOLM\x0d";
     std::ofstream(dir + "/text.txt") << "hello";
+    // A FIFO (with no writer) and a directory named as the song: refused at once.
+    ASSERT_EQ(::mkfifo((dir + "/pipe.kol").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir + "/folder.kol");
+    const std::string tiny = read_golden(DATA + "/tiny.mid");
+    std::ofstream(dir + "/cut.mid", std::ios::binary) << tiny.substr(0, tiny.size() - 3);
+    const std::string cut_at = "cut.mid: Loading error at byte ";
     struct Case { std::string args; int status; const char* message; } cases[] = {
-        {"'" + dir + "/none.kol'", 1, "Unable to open file"},
+        {"'" + dir + "/none.kol'", 1, "none.kol: Unable to open file: No such file or directory"},
+        {"'" + dir + "/pipe.kol'", 1, "pipe.kol: Unable to open file: Not a regular file"},
+        {"'" + dir + "/folder.kol'", 1, "folder.kol: Unable to open file: Is a directory"},
         {"'" + dir + "/text.txt'", 1, "Unknown file type"},
-        {"'" + dir + "/bad.kol'", 1, "Loading error at byte 4: damaged file head"},
-        {"--save '" + dir + "/no/such/dir.kol' '" + DATA + "/tiny.kol'", 1, "Saving error"},
+        {"'" + dir + "/bad.kol'", 1, "bad.kol: Loading error at byte 4: damaged file head"},
+        {"'" + dir + "/cut.mid'", 1, cut_at.c_str()},
+        {"--save '" + dir + "/no/such/dir.kol' '" + DATA + "/tiny.kol'", 1,
+         "/no/such/dir.kol: No such file or directory"},
         {"", 2, "usage"},
         {"--bogus x", 2, "usage"},
         {"'" + DATA + "/tiny.kol' --save", 2, "koldump: --save needs the name of the file to write"},

@@ -63,6 +63,33 @@ TEST_F(MidiWrite, FormatOneReadsBackIntoTheSameTracks) {
     EXPECT_FALSE(song->slots[1].has_fixed_channel());
 }
 
+// A track on the FM port comes back on it: our sequencer-specific meta event
+// says what the file's channels cannot, and midicsv sees it as one.
+TEST_F(MidiWrite, FmTracksStayOnTheFmPort) {
+    make_plain_song();
+    set_shown_channel(song->slots[0], 19);  // FM channel 3
+    std::vector<std::uint8_t> image = seq::files::write_midi_file(*song, 1);
+    const std::uint8_t meta[] = {0xFF, 0x7F, 0x05, 0x7D, 'K', 'O', 'L', 'F'};
+    EXPECT_NE(std::search(image.begin(), image.end(), std::begin(meta), std::end(meta)), image.end());
+
+    make_song(DEFAULT_FREE_BYTES);
+    ASSERT_TRUE(load(image).ok());
+    EXPECT_EQ(song->slots[0].port, PORT_FM);
+    EXPECT_EQ(shown_channel(song->slots[0]), 19);
+    EXPECT_EQ(song->slots[1].port, PORT_MIDI) << "the other track stays on MIDI";
+
+    if (std::system("command -v midicsv >/dev/null 2>&1") != 0) return;
+    const std::string path = temp_path(".mid");
+    ASSERT_EQ(platform::files::write_file_atomic(path, image), 0);
+    FILE* p = ::popen(("midicsv '" + path + "' 2>&1").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string csv;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) csv.append(buf, n);
+    EXPECT_EQ(::pclose(p), 0) << csv;
+    EXPECT_NE(csv.find("Sequencer_specific, 5, 125, 75, 79, 76, 70"), std::string::npos) << csv;
+}
+
 TEST_F(MidiWrite, FormatZeroMergesTheTracksInTimeOrder) {
     make_plain_song();
     std::vector<std::uint8_t> image = seq::files::write_midi_file(*song, 0);

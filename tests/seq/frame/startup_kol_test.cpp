@@ -57,6 +57,15 @@ TEST_F(KolProcess, HelpWithAFilePrintsHelpOnlyAndSucceeds) {
     EXPECT_TRUE(fs::is_empty(dir)) << "nothing is loaded or written";
 }
 
+// An unknown option is said on standard error and the program starts as before.
+TEST_F(KolProcess, UnknownOptionsAreSaidAndTheStartGoesOn) {
+    std::ofstream(dir / "keys.txt") << "aX y\n";
+    const auto r = run_child(kol({"-z", "-x"}, {"KOLMKEYS=keys.txt", "KOLMPOOL=100000"}, dir.string()));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("kol: unknown option -z (kol -h lists them)\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("Oooh, my poor ear!"), std::string::npos) << "it started as before\n" << r.out;
+}
+
 TEST_F(KolProcess, StartupFailuresPrintOneLineAndFail) {
     const auto memory = run_child(kol({"-i", "a.kol"}, {"KOLMPOOL=3000"}, dir.string()));
     EXPECT_EQ(memory.status, 1);
@@ -81,7 +90,10 @@ TEST_F(KolProcess, InformationAtStartAndExitThenAutoquitWaits) {
     EXPECT_EQ(r.status, 0);
     ASSERT_GE(r.out.size(), 2 * block.size()) << r.out;
     EXPECT_EQ(r.out.substr(0, block.size()), block);
-    EXPECT_EQ(r.out.substr(r.out.size() - block.size()), block);
+    // At exit the block also says what the bring-up opened.
+    const std::string at_exit = block + "- Devices : Simulation (-x): no MIDI device, no FM sound; built-in clock\n";
+    ASSERT_GE(r.out.size(), at_exit.size()) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.size() - at_exit.size()), at_exit);
     EXPECT_GE(elapsed, std::chrono::milliseconds(900)) << "autoquit waits a second before exit";
 }
 
@@ -113,7 +125,7 @@ TEST_F(KolProcess, DeviceReasonsArePrintedAtExit) {
         std::vector<std::string> env;
         std::string reason;
     } cases[] = {
-        {{"KOLMMIDI=bogus", "KOLMAUDIO=none"}, "kol: KOLMMIDI: unknown device \"bogus\""},
+        {{"KOLMMIDI=bogus", "KOLMAUDIO=none"}, "KOLMMIDI: unknown device \"bogus\""},
         {{"KOLMMIDI=raw:keys.txt", "KOLMAUDIO=none"}, "keys.txt is a file, not a MIDI device"},
         {{"KOLMMIDI=none", "KOLMAUDIO=wav:/nonexistent/dir/x.wav"}, "/nonexistent/dir/x.wav"},
         {{"KOLMMIDI=none", "KOLMAUDIO=none", "KOLMOPL=bogus"}, "kol: Unknown KOLMOPL value \"bogus\""},

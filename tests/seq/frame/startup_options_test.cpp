@@ -1,5 +1,5 @@
-// The command line: options anywhere, each counted once, unknown ones ignored
-// and never taken for song files.
+// The command line: options anywhere, each counted once, unknown ones kept
+// for a warning and never taken for song files.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +15,7 @@ struct OptionCase {
     std::vector<std::string_view> args;
     std::string letters;              // the letters that must be given
     std::vector<std::string> files;   // song files in order
+    std::vector<std::string> unknown = {};
 };
 
 TEST(Options, ParseTable) {
@@ -23,8 +24,9 @@ TEST(Options, ParseTable) {
         {{"a.kol"}, "", {"a.kol"}},
         {{"-s", "a.kol", "-q", "b", "c.mid"}, "sq", {"a.kol", "b", "c.mid"}},
         {{"a", "-i", "-i", "b"}, "i", {"a", "b"}},
-        {{"-z", "-", "--", "a"}, "z-", {"a"}},    // unknown options are not files
-        {{"-sq", "-S"}, "sS", {}},                // the second character only, exactly
+        {{"-z", "-", "--", "a"}, "", {"a"}, {"-z", "--"}},  // unknown options are not files
+        {{"-sq", "-S"}, "s", {}, {"-S"}},                   // the second character only, exactly
+        {{"--verbose", "-h"}, "h", {}, {"--verbose"}},
         {{"-h", "song.kol"}, "h", {"song.kol"}},
         {{"", "x"}, "", {"x"}},
     };
@@ -37,6 +39,7 @@ TEST(Options, ParseTable) {
             EXPECT_EQ(o.option_given(letter), want) << "[" << label << "] letter " << letter;
         }
         EXPECT_EQ(o.song_files(), c.files) << "[" << label << "]";
+        EXPECT_EQ(o.unknown(), c.unknown) << "[" << label << "]";
     }
 }
 

@@ -193,6 +193,27 @@ TEST_F(PromptTest, AskKeyFoldsLettersAndPaintsTheWaitingCell) {
     EXPECT_EQ(prompts.ask_key("? "), key::F1);
 }
 
+// The field's row is the focus a short terminal keeps in sight while the
+// prompt is open; a nested prompt's row wins and gives the outer one back.
+TEST_F(PromptTest, AnOpenPromptNamesItsRowAsTheFocus) {
+    std::vector<int> rows;
+    keys("@snap s y");
+    source->set_snap_hook([&](const std::string&) { rows.push_back(screen.field_row()); });
+    screen.set_pos(4, 30);
+    EXPECT_EQ(prompts.ask_key("Delete? "), 'Y');
+    EXPECT_EQ(rows, std::vector<int>{30});
+    EXPECT_EQ(screen.field_row(), -1) << "closed: no field";
+
+    EXPECT_EQ(screen.set_field_row(12), -1);
+    screen.set_pos(1, MESSAGE_ROW);
+    keys("@snap s y");
+    source->set_snap_hook([&](const std::string&) { rows.push_back(screen.field_row()); });
+    rows.clear();
+    prompts.ask_key("? ");
+    EXPECT_EQ(rows, std::vector<int>{MESSAGE_ROW});
+    EXPECT_EQ(screen.field_row(), 12) << "the outer field again";
+}
+
 TEST_F(PromptTest, PositionNeedsBothNumbers) {
     struct Case {
         const char* keys;

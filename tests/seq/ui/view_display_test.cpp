@@ -21,6 +21,23 @@ protected:
     }
 };
 
+// Each pass declares the rows a short terminal keeps: the track views their
+// two header rows and the current track as the focus; a view that declares
+// nothing keeps the frame's and shows its area from the top.
+TEST_F(DisplayPass, ViewsDeclareTheirFixedRowsAndFocus) {
+    song.state.current_track = 7;
+    for (int view : {VIEW_GLOBAL, VIEW_VAR, VIEW_FULL}) {
+        ui.current_view = view;
+        ui.redraw = REDRAW_ALL;
+        pass();
+        EXPECT_EQ(screen.layout(), (ViewLayout{5, 5, 12, 1})) << "view " << view;
+    }
+    ui.current_view = VIEW_INFO;
+    ui.redraw = REDRAW_ALL;
+    pass();
+    EXPECT_EQ(screen.layout(), (ViewLayout{3, 5, -1, 1}));
+}
+
 TEST_F(DisplayPass, OriginPagesAheadDuringPlaybackAndBackWhenIdle) {
     pass();
     song.state.pass_mode = song::PASS_PLAY;

@@ -70,27 +70,31 @@ TEST(Blaster, DerivedPorts) {
 }
 
 TEST(CardDetection, PresentWhenMidiOrAudioOpens) {
+    // Probe fields: -x, midi chosen, midi opened, audio opened, AUTO set, both devices "none".
     struct Case {
         const char* what;
         CardProbe probe;
-        bool present;
-        CardNotice notice;
+        bool present, reset_failed, no_card, waits;
     };
     const Case cases[] = {
-        {"midi opened", {false, true, true, false, false}, true, CardNotice::none},
-        {"default midi opened", {false, false, true, false, false}, true, CardNotice::none},
-        {"audio only", {false, false, false, true, false}, true, CardNotice::none},
-        {"-x with everything there", {true, true, true, true, false}, false, CardNotice::none},
-        {"nothing opens", {false, false, false, false, false}, false, CardNotice::no_card},
-        {"nothing opens, AUTO set", {false, false, false, false, true}, false, CardNotice::none},
-        {"chosen midi fails, no audio", {false, true, false, false, false}, false, CardNotice::unable_to_reset},
-        {"chosen midi fails, AUTO set", {false, true, false, false, true}, false, CardNotice::unable_to_reset},
-        {"chosen midi fails, audio plays", {false, true, false, true, false}, true, CardNotice::unable_to_reset},
+        {"midi opened", {false, true, true, false, false, false}, true, false, false, false},
+        {"default midi opened", {false, false, true, false, false, false}, true, false, false, false},
+        {"audio only", {false, false, false, true, false, false}, true, false, false, false},
+        {"-x with everything there", {true, true, true, true, false, false}, false, false, true, false},
+        {"-x, AUTO set", {true, false, false, false, true, false}, false, false, false, false},
+        {"nothing opens", {false, false, false, false, false, false}, false, false, true, true},
+        {"both devices none", {false, false, false, false, false, true}, false, false, true, false},
+        {"nothing opens, AUTO set", {false, false, false, false, true, false}, false, false, false, false},
+        {"chosen midi fails, no audio", {false, true, false, false, false, false}, false, true, true, true},
+        {"chosen midi fails, AUTO set", {false, true, false, false, true, false}, false, true, false, false},
+        {"chosen midi fails, audio plays", {false, true, false, true, false, false}, true, true, false, false},
     };
     for (const Case& c : cases) {
         const CardDecision d = decide_card(c.probe);
         EXPECT_EQ(d.present, c.present) << c.what;
-        EXPECT_EQ(d.notice, c.notice) << c.what;
+        EXPECT_EQ(d.reset_failed, c.reset_failed) << c.what;
+        EXPECT_EQ(d.no_card, c.no_card) << c.what;
+        EXPECT_EQ(d.no_card_waits, c.waits) << c.what;
     }
     EXPECT_STREQ(card_notice_text(CardNotice::no_card),
                  "No card detected! Check BLASTER variable or config... Hit any key.");
