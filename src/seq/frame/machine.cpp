@@ -86,6 +86,8 @@ Machine::Machine(Startup& st, Devices& dv)
       messages(*dv.screen, dv.term->keyboard(), st.config),
       menus(*dv.screen, st.config),
       status(*dv.screen, st.config),
+      macros(st.config, dv.term->keyboard(), messages, status,
+             [this] { return song.state.pass_mode.load(std::memory_order_relaxed) == song::PASS_IDLE; }),
       services(*this),
       context{st.song, ui, st.config, *dv.screen, dv.term->keyboard(), prompts, messages, menus, status, services},
       display(context),
@@ -97,6 +99,7 @@ Machine::Machine(Startup& st, Devices& dv)
     // Every key wait hands over to the display; the key script's directives
     // reach the song, the MIDI input and the screen through these hooks.
     auto& kb = d.term->keyboard();
+    macros.attach();
     kb.set_wait_hook([this] { yield_to_display(); });
     kb.set_wait_interval_ms(IDLE_WAIT_MS);
     // Idle: no pass running and a key awaited, the record prompt included.

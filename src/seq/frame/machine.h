@@ -38,6 +38,7 @@
 #include "seq/frame/pass_state.h"
 #include "seq/ui/dispatch.h"
 #include "seq/ui/display.h"
+#include "seq/ui/macro_layer.h"
 #include "seq/ui/ui_context.h"
 #include "shared/card/fm_driver.h"
 #include "shared/card/midi_port.h"
@@ -147,6 +148,7 @@ public:
     ui::MessageLine messages;
     ui::MenuLines menus;
     ui::StatusLine status;
+    ui::MacroLayer macros;
     MachineServices services;
     ui::UiContext context;
     ui::Display display;

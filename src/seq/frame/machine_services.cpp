@@ -31,6 +31,7 @@ ui::RecordWindow MachineServices::record_window() {
     return w;
 }
 
-void MachineServices::show_macro_state() { m_.status.show_macro_state(-1, -1); }
+void MachineServices::show_macro_state() { m_.macros.show_macro_state(); }
+void MachineServices::clear_macros() { m_.macros.clear_macros(); }
 
 }  // namespace seq::frame

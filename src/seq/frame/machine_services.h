@@ -18,8 +18,8 @@ public:
     std::uint32_t elapsed() override;
     long recording_cells_free() override;
     ui::RecordWindow record_window() override;
-    // No keyboard macro records or plays yet: the field shows its full stop.
     void show_macro_state() override;
+    void clear_macros() override;
 
 private:
     Machine& m_;

@@ -5,6 +5,7 @@
 
 #include "seq/ui/dispatch_edit.h"
 #include "seq/ui/navigation.h"
+#include "seq/ui/var_settings.h"
 #include "seq/ui/view_frame.h"
 
 namespace seq::ui {
@@ -36,6 +37,8 @@ void Dispatcher::dispatch_key(KeyCode key, int pass_mode) {
         if (ui.current_view != ui.drawn.view) note_view_switch();
     }
 
+    if (ui.current_view == VIEW_VAR && ui.drawn.view == VIEW_VAR) take_learned_settings(c_);
+
     if (ui.solo_track >= 0 && !c_.song.slots[static_cast<std::size_t>(ui.solo_track)].holds_data())
         ui.solo_track = -1;
 
@@ -66,7 +69,7 @@ void Dispatcher::view_key(KeyCode key) {
     switch (c_.ui.current_view) {
     case VIEW_GLOBAL: global_view_key(key); break;
     case VIEW_VAR:
-        if (!track_cursor_key(c_, key)) sv.var_view_key(key);
+        if (!track_cursor_key(c_, key)) var_view_key(c_, key);
         break;
     case VIEW_FULL:
         if (!track_cursor_key(c_, key)) full_view_key(key);

@@ -24,6 +24,16 @@ struct RecordWindow {
     std::int32_t end = 9999;   // punch-out beat (with punch on)
 };
 
+// The initial values of a track's instrument (the Var view's columns).
+enum class InitialSetting { patch, volume, balance, bank };
+
+// Program, volume and pan values received from MIDI input since last asked; -1 none.
+struct LearnedValues {
+    int program = -1;
+    int volume = -1;
+    int balance = -1;
+};
+
 class UiServices {
 public:
     virtual ~UiServices() = default;
@@ -46,6 +56,22 @@ public:
     virtual void chase(int beat) { (void)beat; }
     virtual void panic(int track) { (void)track; }
     virtual void send_all_initial_settings() {}
+    // The track settings (Var view). An initial value (128, or -1 for the
+    // bank: none) goes to `slot` and every track sharing its port and fixed
+    // channel, during a pass to their entries too; with `send` also to the
+    // instrument at once.
+    virtual void apply_initial_setting(InitialSetting kind, int value, int slot, bool send) {
+        (void)kind, (void)value, (void)slot, (void)send;
+    }
+    virtual void send_initial_settings(int slot) { (void)slot; }
+    // Idle: releases what the track left sounding on its instrument.
+    virtual void silence_track(int slot) { (void)slot; }
+    // During a pass: the entry of `slot` takes the slot's playback settings
+    // (with `silence`, what it left sounding is released first); returns once
+    // the engine took them or the pass ended. Nothing outside a pass.
+    virtual void update_entry(int slot, bool silence) { (void)slot, (void)silence; }
+    // Takes (clears) what the MIDI keyboard sent.
+    virtual LearnedValues take_learned_values() { return {}; }
     // Returns the new state: true for "on".
     virtual bool toggle_local_control() { return false; }
     // Resets the FM voices and restarts the MIDI port; false when that failed.
@@ -73,7 +99,6 @@ public:
     // Each shows its own messages. `key` is the key that started it.
     // The Manip menus, opened with m in the Block menu.
     virtual void manip_menu() {}
-    virtual void var_view_key(shared::screen::KeyCode key) { (void)key; }
     virtual void note_view_key(shared::screen::KeyCode key) { (void)key; }
     virtual void event_view_key(shared::screen::KeyCode key) { (void)key; }
     virtual void info_key(shared::screen::KeyCode key) { (void)key; }  // the notes editor

@@ -45,7 +45,6 @@ struct FakeServices : UiServices {
     RecordWindow record_window() override { return window; }
     bool midi_overflowed() override { return std::exchange(overflow, false); }
     void manip_menu() override { commands.push_back('m'); }
-    void var_view_key(shared::screen::KeyCode key) override { commands.push_back(key); }
 };
 
 class ViewTest : public UiTest {
