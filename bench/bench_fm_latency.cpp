@@ -34,7 +34,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/audio/offline_renderer.h"
 #include "platform/clock/time_base.h"
-#include "shared/card/fm_driver.h"
+#include "shared/fm/fm_driver.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ constexpr auto QUIET_BEFORE_NOTE = 100ms;             // silence the recorder mu
 constexpr auto WAIT_LIMIT = 3s;
 
 // The driver as kol brings it up: card present, the default card type and mixer volumes.
-void bring_up(shared::card::FmDriver& fm) {
+void bring_up(shared::fm::FmDriver& fm) {
     fm.fm_init(true, 4);
     fm.set_mixer(5, 5);
 }
@@ -62,7 +62,7 @@ std::uint64_t frozen_clock() { return 0; }
 int instrument_onset_frames() {
     platform::clock::set_time_source(&frozen_clock);
     platform::audio::OfflineRenderer renderer;
-    shared::card::FmDriver fm(renderer.chip(), &renderer.controls());
+    shared::fm::FmDriver fm(renderer.chip(), &renderer.controls());
     bring_up(fm);
     fm.fm_message(0x90, KEY, VELOCITY);
     std::vector<std::int16_t> out = renderer.render(4800);
@@ -177,7 +177,7 @@ void BM_FmLatencyJack(benchmark::State& state) {
         state.SkipWithError(audio->errors().empty() ? "no sound" : audio->errors()[0].c_str());
         return;
     }
-    shared::card::FmDriver fm(audio->chip(), &audio->mixer());
+    shared::fm::FmDriver fm(audio->chip(), &audio->mixer());
     bring_up(fm);
     Recorder recorder;
     why = recorder.open("KOLM-FM:left");

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "shared/card/midi_port.h"
+#include "shared/midi/midi_port.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ public:
 };
 
 void BM_EngineMessage(benchmark::State& state) {
-    shared::card::MidiPort port(std::make_unique<SlowLineDevice>());
+    shared::midi::MidiPort port(std::make_unique<SlowLineDevice>());
     port.port_start();
     std::uint8_t key = 0;
     for (auto _ : state) {
@@ -41,7 +41,7 @@ void BM_EngineMessage(benchmark::State& state) {
 // Messages at the pace of a busy song (one per 50 us) while dumps go out back
 // to back; the call time of every message is measured.
 void BM_EngineMessageDuringDumps(benchmark::State& state) {
-    shared::card::MidiPort port(std::make_unique<SlowLineDevice>());
+    shared::midi::MidiPort port(std::make_unique<SlowLineDevice>());
     port.port_start();
     std::atomic<bool> stop{false};
     std::thread foreground([&] {

@@ -12,7 +12,7 @@
 #include "platform/audio/audio_sink.h"
 #include "platform/audio/offline_renderer.h"
 #include "platform/clock/time_base.h"
-#include "shared/card/fm_driver.h"
+#include "shared/fm/fm_driver.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ void render_nine_voices(benchmark::State& state, OplCoreKind kind) {
     for (auto _ : state) {
         state.PauseTiming();
         OfflineRenderer renderer(kind, RATE);
-        shared::card::FmDriver fm(renderer.chip(), &renderer.controls());
+        shared::fm::FmDriver fm(renderer.chip(), &renderer.controls());
         fm.fm_init(true, 4);
         for (int ch = 0; ch < 9; ++ch) {
             fm.fm_message(static_cast<std::uint8_t>(0xC0 | ch), static_cast<std::uint8_t>(ch * 9), 0);

@@ -39,12 +39,12 @@
 #include "seq/engine/devices.h"
 #include "seq/engine/hooks.h"
 #include "seq/engine/realtime.h"
-#include "seq/frame/clock_control.h"
-#include "seq/frame/clock_wiring.h"
-#include "seq/frame/context_switch.h"
+#include "seq/clock/clock_control.h"
+#include "seq/clock/clock_wiring.h"
+#include "seq/clock/context_switch.h"
 #include "seq/song/song_state.h"
-#include "shared/card/fm_driver.h"
-#include "shared/card/midi_port.h"
+#include "shared/fm/fm_driver.h"
+#include "shared/midi/midi_port.h"
 
 namespace {
 
@@ -125,9 +125,9 @@ private:
 };
 
 // The engine as the clock's play task, with the end of each step noted.
-class MeasuredTask final : public seq::frame::TimerTask {
+class MeasuredTask final : public seq::clock::TimerTask {
 public:
-    MeasuredTask(seq::frame::TimerTask& inner, TickLog& log) : inner_(inner), log_(log) {}
+    MeasuredTask(seq::clock::TimerTask& inner, TickLog& log) : inner_(inner), log_(log) {}
     void begin() override { inner_.begin(); }
     void step() override {
         inner_.step();
@@ -137,7 +137,7 @@ public:
     bool quiet() const override { return inner_.quiet(); }
 
 private:
-    seq::frame::TimerTask& inner_;
+    seq::clock::TimerTask& inner_;
     TickLog& log_;
 };
 
@@ -180,23 +180,23 @@ struct MidiOut {
 struct PassRig {
     std::unique_ptr<seq::song::Song> song = kolm_bench::busy_song();
     platform::audio::NullChip null_chip;
-    shared::card::MidiPort port;
-    shared::card::FmDriver fm{null_chip, nullptr};
+    shared::midi::MidiPort port;
+    shared::fm::FmDriver fm{null_chip, nullptr};
     seq::engine::DeviceOutput output{port, &fm, nullptr};
     seq::engine::PortInput input{port, song->state};
     std::unique_ptr<platform::clock::Timer> timer = platform::clock::make_thread_timer();
     seq::engine::ClockServices services{clock};  // bound now, used once the clock exists
     seq::engine::Realtime rt{*song, output, services, input};
-    seq::frame::SimulationHooks simulation{port};
+    seq::clock::SimulationHooks simulation{port};
     seq::engine::EngineHooks hooks{rt, &simulation};
     MeasuredTask task;
-    seq::frame::Clock clock{*timer, song->state, hooks};
+    seq::clock::Clock clock{*timer, song->state, hooks};
 
     PassRig(std::unique_ptr<platform::midi::MidiDevice> device, TickLog& log)
         : port(std::move(device)), task(rt.playback, log) {
         // Before the timer thread starts: the probe is then set for its life.
         platform::clock::set_lateness_probe(*timer, &TickLog::probe, &log);
-        port.set_stamp_source(seq::frame::song_stamp_source(song->state));
+        port.set_stamp_source(seq::clock::song_stamp_source(song->state));
         port.port_start();
         clock.set_tasks(&rt.idle, &task);
         clock.set_card_present(true);
@@ -221,7 +221,7 @@ struct PassRig {
         clock.clock_play(st.current_tempo = PASS_TEMPO);
         log.arm(true);
         const auto end = steady_clock::now() + std::chrono::seconds(seconds);
-        while (steady_clock::now() < end && clock.mode() == frame::ClockMode::play)
+        while (steady_clock::now() < end && clock.mode() == clock::ClockMode::play)
             std::this_thread::sleep_for(milliseconds(1));
         log.arm(false);
         const std::int32_t beat = st.transport().beat;
@@ -238,7 +238,7 @@ double us_at(const std::vector<std::int64_t>& v, double p) {
 
 void lateness(benchmark::State& state, bool loaded) {
     const int seconds = run_seconds(30);
-    const std::uint32_t divisor = seq::frame::tempo_rate(PASS_TEMPO).divisor;
+    const std::uint32_t divisor = seq::clock::tempo_rate(PASS_TEMPO).divisor;
     for (auto _ : state) {
         MidiOut midi;
         if (!midi.device) {
@@ -304,8 +304,8 @@ void BM_IdleClockCpu(benchmark::State& state) {
     for (auto _ : state) {
         auto timer = platform::clock::make_thread_timer();
         seq::song::SongState song_state;
-        seq::frame::ClockHooks hooks;
-        seq::frame::Clock clock(*timer, song_state, hooks);
+        seq::clock::ClockHooks hooks;
+        seq::clock::Clock clock(*timer, song_state, hooks);
         clock.clock_idle();
         const double cpu0 = cpu_seconds();
         const auto t0 = steady_clock::now();
@@ -321,7 +321,7 @@ void BM_IdleClockCpu(benchmark::State& state) {
 
 // One round trip command -> display -> command, as the main loop makes per key.
 void BM_ContextRoundTrip(benchmark::State& state) {
-    seq::frame::Contexts contexts;
+    seq::clock::Contexts contexts;
     bool finish = false;
     contexts.display_start([&] {
         while (!finish) contexts.display_yield_to_command();

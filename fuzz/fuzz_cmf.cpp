@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "shared/card/bank_cmf.h"
+#include "shared/fm/bank_cmf.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace shared::card;
+    using namespace shared::fm;
     FmBank bank{};
     for (auto& r : bank) r.bytes.fill(0xA5);
     const FmBank before = bank;

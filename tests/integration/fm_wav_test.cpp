@@ -16,7 +16,7 @@
 #include "../support/wav_file.h"
 #include "pty_peer.h"
 #include "rig.h"
-#include "shared/card/bank_cmf.h"
+#include "shared/fm/bank_cmf.h"
 
 namespace kolm_integration {
 namespace {
@@ -185,13 +185,13 @@ TEST_F(FmWav, LoadedCmfBankReplacesTheInstrument) {
 
     // A bank whose program 81 is a plain sine: the modulator silent, the
     // carrier sustained at multiple 1.
-    shared::card::FmBank bank = rig->fm.bank();
+    shared::fm::FmBank bank = rig->fm.bank();
     bank[SAW_LEAD].bytes = {0x21, 0x21, 0x3F, 0x00, 0xF0, 0xF0, 0x05, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00};
     const std::string cmf = (dir / "sine.cmf").string();
-    ASSERT_TRUE(shared::card::cmf_write(cmf, bank).ok());
-    const auto read = shared::card::cmf_read(cmf, rig->fm.bank());
+    ASSERT_TRUE(shared::fm::cmf_write(cmf, bank).ok());
+    const auto read = shared::fm::cmf_read(cmf, rig->fm.bank());
     ASSERT_TRUE(read.ok()) << read.detail;
-    EXPECT_EQ(read.records, shared::card::FM_BANK_SIZE);
+    EXPECT_EQ(read.records, shared::fm::FM_BANK_SIZE);
     rig->rt.send_all_initial_settings();  // the program change that takes the new record
 
     const auto second = rig->run_pass(0, {.tempo = 120});

@@ -20,11 +20,11 @@
 #include "seq/engine/devices.h"
 #include "seq/engine/hooks.h"
 #include "seq/engine/realtime.h"
-#include "seq/frame/clock_control.h"
-#include "seq/frame/clock_wiring.h"
+#include "seq/clock/clock_control.h"
+#include "seq/clock/clock_wiring.h"
 #include "seq/song/song.h"
-#include "shared/card/fm_driver.h"
-#include "shared/card/midi_port.h"
+#include "shared/fm/fm_driver.h"
+#include "shared/midi/midi_port.h"
 
 #include "pty_peer.h"  // Bytes, Clock, hex
 
@@ -70,7 +70,7 @@ public:
           hooks(rt, &simulation),
           clock(*timer, song.state, hooks) {
         card_present = !port.simulated() || fm_parts.chip != nullptr;
-        port.set_stamp_source(seq::frame::song_stamp_source(song.state));
+        port.set_stamp_source(seq::clock::song_stamp_source(song.state));
         port.set_input_wake(&platform::clock::wake_timer, timer.get());  // as the bring-up wires it
         started = port.port_start();
         clock.set_tasks(&rt.idle, &rt.playback);
@@ -126,7 +126,7 @@ public:
         }
         r.play = Clock::now();
         clock.clock_play(st.current_tempo = o.tempo);
-        while (Clock::now() < deadline && clock.mode() == frame::ClockMode::play) {
+        while (Clock::now() < deadline && clock.mode() == clock::ClockMode::play) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             if (synchro == 4 && rt.take_external_stop()) {
                 r.external_stop = true;
@@ -152,23 +152,23 @@ public:
     std::unique_ptr<seq::song::Song> owner = make_song();
     seq::song::Song& song = *owner;
     platform::audio::NullChip null_chip;
-    shared::card::MidiPort port;
-    shared::card::FmDriver fm;
+    shared::midi::MidiPort port;
+    shared::fm::FmDriver fm;
     seq::engine::DeviceOutput output;
     seq::engine::PortInput input;
     std::unique_ptr<platform::clock::Timer> timer = platform::clock::make_thread_timer();
     seq::engine::ClockServices services{clock};  // bound now, used once the clock exists
     seq::engine::Realtime rt;
-    seq::frame::SimulationHooks simulation;
+    seq::clock::SimulationHooks simulation;
     seq::engine::EngineHooks hooks;
-    seq::frame::Clock clock;
+    seq::clock::Clock clock;
     bool card_present = false;
     bool started = false;
 };
 
 // Milliseconds of `ticks` play ticks at a tempo: the timer's own period.
 inline double tick_ms(int tempo) {
-    return platform::clock::divisor_period_ns(seq::frame::tempo_rate(tempo).divisor) / 1e6;
+    return platform::clock::divisor_period_ns(seq::clock::tempo_rate(tempo).divisor) / 1e6;
 }
 
 }  // namespace kolm_integration

@@ -1,7 +1,7 @@
 #pragma once
 // The OPL2 chip as the FM driver sees it, and the card's mixer.
 //
-// The driver (shared/card/fm_driver) produces a sequence of register writes; an
+// The driver (shared/fm/fm_driver) produces a sequence of register writes; an
 // OplChip receives exactly that sequence. Implementations: the emulated chip that
 // feeds the audio thread (opl_emulated.h), the register log (opl_log.h), the null
 // chip (nothing heard), and in tests a recording fake.

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "seq/engine/realtime.h"
-#include "seq/frame/clock_rates.h"
+#include "seq/clock/clock_rates.h"
 
 namespace seq::engine {
 
@@ -71,7 +71,7 @@ bool kind_of(const EventCell& cell, int& kind, int& value) {
         kind = KIND_BENDER;
         value = (cell.data2 & 0x7F) * 128 + (cell.data1 & 0x7F) + BENDER_BIAS;
         return true;
-    case song::TEMPO_CHANGE: kind = KIND_TEMPO; value = frame::clamp_tempo(cell.data1); return true;
+    case song::TEMPO_CHANGE: kind = KIND_TEMPO; value = clock::clamp_tempo(cell.data1); return true;
     default: return false;
     }
 }

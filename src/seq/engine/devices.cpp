@@ -39,7 +39,7 @@ void DeviceOutput::speaker_off() {
 }
 
 bool PortInput::take(InputEntry& entry) {
-    shared::card::RingEntry r;
+    shared::midi::RingEntry r;
     if (!port_.read(r)) return false;
     entry.byte = r.byte;
     entry.tick = r.tick;

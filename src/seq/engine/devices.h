@@ -4,10 +4,10 @@
 // Realtime; tests use their own fakes of the seams instead.
 
 #include "seq/engine/output.h"
-#include "seq/frame/clock_control.h"
+#include "seq/clock/clock_control.h"
 #include "seq/song/song_state.h"
-#include "shared/card/fm_driver.h"
-#include "shared/card/midi_port.h"
+#include "shared/fm/fm_driver.h"
+#include "shared/midi/midi_port.h"
 
 namespace platform::audio {
 class Speaker;
@@ -19,7 +19,7 @@ namespace seq::engine {
 // metronome to the speaker (null: a beep of the terminal is the caller's).
 class DeviceOutput final : public EngineOutput {
 public:
-    DeviceOutput(shared::card::MidiPort& port, shared::card::FmDriver* fm, platform::audio::Speaker* speaker)
+    DeviceOutput(shared::midi::MidiPort& port, shared::fm::FmDriver* fm, platform::audio::Speaker* speaker)
         : port_(port), fm_(fm), speaker_(speaker) {}
 
     void midi_message(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) override;
@@ -36,8 +36,8 @@ public:
     void speaker_off() override;
 
 private:
-    shared::card::MidiPort& port_;
-    shared::card::FmDriver* fm_;
+    shared::midi::MidiPort& port_;
+    shared::fm::FmDriver* fm_;
     platform::audio::Speaker* speaker_;
 };
 
@@ -45,33 +45,33 @@ private:
 // (the ring keeps 16 bits) around the current position.
 class PortInput final : public InputSource {
 public:
-    PortInput(shared::card::MidiPort& port, const song::SongState& state) : port_(port), state_(state) {}
+    PortInput(shared::midi::MidiPort& port, const song::SongState& state) : port_(port), state_(state) {}
     bool take(InputEntry& entry) override;
     bool overflowed() const override { return port_.overflowed(); }
     bool pending() const override { return port_.input_pending(); }
     void clear_pending() override { port_.clear_input_pending(); }
 
 private:
-    shared::card::MidiPort& port_;
+    shared::midi::MidiPort& port_;
     const song::SongState& state_;
 };
 
 class ClockServices final : public EngineClock {
 public:
-    explicit ClockServices(frame::Clock& clock) : clock_(clock) {}
+    explicit ClockServices(clock::Clock& clock) : clock_(clock) {}
     void set_tempo(int tempo) override { clock_.set_tempo(tempo); }
     std::uint32_t elapsed() const override { return clock_.elapsed(); }
     void release_hold() override { clock_.release_hold(); }
     void wait_units(std::uint32_t units) override { clock_.wait_units(units); }
     void wake() override { clock_.wake_timer(); }
     bool wait_for(const std::function<bool()>& done) override {
-        if (clock_.mode() == frame::ClockMode::stopped) return false;
+        if (clock_.mode() == clock::ClockMode::stopped) return false;
         clock_.wait_for_timer(done);
         return true;
     }
 
 private:
-    frame::Clock& clock_;
+    clock::Clock& clock_;
 };
 
 }  // namespace seq::engine

@@ -4,13 +4,13 @@
 // every other hook is passed on to `next` (the frame's: busy indicator, simulation).
 
 #include "seq/engine/realtime.h"
-#include "seq/frame/clock_task.h"
+#include "seq/clock/clock_task.h"
 
 namespace seq::engine {
 
-class EngineHooks final : public frame::ClockHooks {
+class EngineHooks final : public clock::ClockHooks {
 public:
-    explicit EngineHooks(Realtime& rt, frame::ClockHooks* next = nullptr) : rt_(rt), next_(next) {}
+    explicit EngineHooks(Realtime& rt, clock::ClockHooks* next = nullptr) : rt_(rt), next_(next) {}
 
     void metronome_click(std::int32_t beat) override { rt_.metronome.click(beat); }
     void blink_on() override { rt_.metronome.blink_on(); }
@@ -39,7 +39,7 @@ public:
 
 private:
     Realtime& rt_;
-    frame::ClockHooks* next_;
+    clock::ClockHooks* next_;
 };
 
 }  // namespace seq::engine

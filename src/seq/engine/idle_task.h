@@ -20,7 +20,7 @@
 #include "seq/engine/live_input.h"
 #include "seq/engine/output.h"
 #include "seq/engine/requests.h"
-#include "seq/frame/clock_task.h"
+#include "seq/clock/clock_task.h"
 
 namespace seq::engine {
 
@@ -43,7 +43,7 @@ struct CaptureRequest {
     std::size_t limit = 0;
 };
 
-class IdleTask final : public frame::TimerTask {
+class IdleTask final : public clock::TimerTask {
 public:
     static constexpr int INPUT_BUDGET = 260;
     static constexpr int MESSAGE_COST = 26;

@@ -1,6 +1,6 @@
 #include "seq/engine/playback.h"
 
-#include "seq/frame/clock_rates.h"
+#include "seq/clock/clock_rates.h"
 
 namespace seq::engine {
 
@@ -150,7 +150,7 @@ void Playback::send(bool fm, std::uint8_t status, std::uint8_t d1, std::uint8_t 
 void Playback::serve_requests() {
     bool served = serve_posted_message(requests_, out_, live_, recorder_);
     if (std::uint8_t t = requests_.tempo.load(std::memory_order_acquire)) {
-        int tempo = frame::clamp_tempo(t);
+        int tempo = clock::clamp_tempo(t);
         song_.state.current_tempo.store(tempo, std::memory_order_relaxed);
         clock_.set_tempo(tempo);
         if (recorder_ && recorder_->recording())
@@ -314,7 +314,7 @@ void Playback::send_event(const EventCell& cell, const TrackHeader& e, int slot)
     if ((status & 0xF0) == song::TEMPO_CHANGE) {
         int tempo = song_.state.current_tempo.load(std::memory_order_relaxed);
         // A tempo of 0 or below 6 can come from an unchecked file: clamp it.
-        if (!(filters & song::SUM_TEMPO)) tempo = frame::clamp_tempo(cell.data1);
+        if (!(filters & song::SUM_TEMPO)) tempo = clock::clamp_tempo(cell.data1);
         song_.state.current_tempo.store(tempo, std::memory_order_relaxed);
         clock_.set_tempo(tempo);
         return;

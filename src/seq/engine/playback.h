@@ -26,7 +26,7 @@
 #include "seq/engine/output.h"
 #include "seq/engine/requests.h"
 #include "seq/engine/settings.h"
-#include "seq/frame/clock_task.h"
+#include "seq/clock/clock_task.h"
 #include "seq/song/song.h"
 
 namespace seq::engine {
@@ -36,7 +36,7 @@ inline constexpr int PARK_AHEAD = 4;      // beats an entry may read ahead
 inline constexpr int INPUT_RELOOPS = 4;   // extra input rounds per tick under a flood
 inline constexpr int INPUT_ROUND = 250;   // entries per input round: one ring's worth
 
-class Playback final : public frame::TimerTask {
+class Playback final : public clock::TimerTask {
 public:
     Playback(song::Song& song, LiveInput& live, Requests& requests, RealtimeSettings& settings,
              TrackNotes& notes, EngineOutput& out, EngineClock& clock, InputSource& input);

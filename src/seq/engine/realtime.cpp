@@ -1,6 +1,6 @@
 #include "seq/engine/realtime.h"
 
-#include "seq/frame/clock_rates.h"
+#include "seq/clock/clock_rates.h"
 
 namespace seq::engine {
 
@@ -38,7 +38,7 @@ void Realtime::post_fm_op(FmOp op, int channel) {
 }
 
 void Realtime::hand_tempo(int tempo) {
-    tempo = frame::clamp_tempo(tempo);
+    tempo = clock::clamp_tempo(tempo);
     song_.state.current_tempo.store(tempo, std::memory_order_relaxed);
     if (!pass_running()) return;
     requests.tempo.store(static_cast<std::uint8_t>(tempo), std::memory_order_release);

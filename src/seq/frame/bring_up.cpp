@@ -9,7 +9,7 @@
 #include "seq/frame/startup.h"
 #include "seq/ui/message_tables.h"
 #include "seq/ui/view_frame.h"
-#include "shared/card/blaster_settings.h"
+#include "shared/midi/blaster_settings.h"
 
 namespace seq::frame {
 namespace {
@@ -32,14 +32,14 @@ void Machine::bring_up() {
 
     // 2. The card: BLASTER and the stored fields are read and kept for the
     // Info view; what opened decides whether there is a card.
-    const shared::card::CardSettings card = shared::card::read_card_settings(std::getenv("BLASTER"), s.config);
-    shared::card::CardProbe probe;
+    const shared::midi::CardSettings card = shared::midi::read_card_settings(std::getenv("BLASTER"), s.config);
+    shared::midi::CardProbe probe;
     probe.option_x = s.option_given('x');
     probe.midi_chosen = d.midi_chosen;
     probe.midi_opened = !port.simulated();
     probe.audio_opened = d.audio && d.audio->sound();
     probe.auto_flags = (s.config.AUTO() & (AUTO_SYSEX | AUTO_START | AUTO_QUIT | AUTO_PASSED)) != 0;
-    const shared::card::CardDecision decision = shared::card::decide_card(probe);
+    const shared::midi::CardDecision decision = shared::midi::decide_card(probe);
     card_present = decision.present;
 
     // 3. The display context, the frame with the status fields and the view menu.
@@ -57,12 +57,12 @@ void Machine::bring_up() {
     // go on (why it failed is printed on standard error at exit); the
     // numbered error comes again last of the bring-up messages, so it stays
     // on the line, and the program carries on without the device.
-    port.set_stamp_source(song_stamp_source(song.state));
+    port.set_stamp_source(clock::song_stamp_source(song.state));
     // A byte stored while the idle clock sleeps across ticks wakes it.
     if (d.timer) port.set_input_wake(&platform::clock::wake_timer, d.timer.get());
     int device_error = 0;
-    if (!port.port_start() || decision.notice == shared::card::CardNotice::unable_to_reset) {
-        messages.show_message(shared::card::card_notice_text(shared::card::CardNotice::unable_to_reset),
+    if (!port.port_start() || decision.notice == shared::midi::CardNotice::unable_to_reset) {
+        messages.show_message(shared::midi::card_notice_text(shared::midi::CardNotice::unable_to_reset),
                               ui::MESSAGE_WAIT_KEY, s.config.A_MSERR());
         device_error = ui::error_message::CARD_RESET_FAILED;
     } else if (!probe.option_x && !probe.audio_opened && audio_chosen()) {
@@ -85,7 +85,7 @@ void Machine::bring_up() {
     // 7. Mixer and FM voices; the configured tempo.
     fm.fm_init(card_present, card.type);
     fm.set_mixer(s.config.master_volume(), s.config.fm_volume());
-    const int tempo = clamp_tempo(s.config.TEMPO());
+    const int tempo = clock::clamp_tempo(s.config.TEMPO());
     song.state.initial_tempo = tempo;
     song.state.current_tempo = tempo;
 
@@ -120,8 +120,8 @@ void Machine::bring_up() {
     yield_to_display();
 
     // 10. Nothing opened, nothing automatic: say so and wait for a key.
-    if (decision.notice == shared::card::CardNotice::no_card)
-        messages.show_message(shared::card::card_notice_text(decision.notice), ui::MESSAGE_WAIT_KEY,
+    if (decision.notice == shared::midi::CardNotice::no_card)
+        messages.show_message(shared::midi::card_notice_text(decision.notice), ui::MESSAGE_WAIT_KEY,
                               s.config.A_MSERR());
 
     // 11. Local control at start: 1 toggles once, 2 twice.

@@ -1,7 +1,7 @@
 #include "seq/frame/bring_up_songs.h"
 
 #include "seq/files/song_loader.h"
-#include "seq/frame/clock_rates.h"
+#include "seq/clock/clock_rates.h"
 #include "seq/frame/song_names.h"
 
 namespace seq::frame {
@@ -21,7 +21,7 @@ CommandLineSongs load_command_line_songs(const std::function<std::optional<std::
         } else {
             ++done.loaded;
             if (first) {
-                const int tempo = clamp_tempo(song.state.current_tempo.load(std::memory_order_relaxed));
+                const int tempo = clock::clamp_tempo(song.state.current_tempo.load(std::memory_order_relaxed));
                 song.state.current_tempo.store(tempo, std::memory_order_relaxed);
                 song.state.initial_tempo = tempo;
                 // The name as typed (or as found in the music directory), case kept.

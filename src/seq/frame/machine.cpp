@@ -8,7 +8,7 @@
 
 #include "seq/files/song_loader.h"
 #include "seq/frame/rescue.h"
-#include "shared/card/blaster_settings.h"
+#include "shared/midi/blaster_settings.h"
 #include "seq/frame/startup.h"
 #include "seq/ui/message_tables.h"
 
@@ -61,7 +61,7 @@ bool open_devices(const Startup& s, Devices& d, std::string& error) {
     d.timer = platform::clock::make_thread_timer();
     // -x: simulation, nothing of the card is opened.
     if (s.option_given('x')) return true;
-    d.midi_chosen = shared::card::midi_chosen_by(std::getenv("KOLMMIDI"));
+    d.midi_chosen = shared::midi::midi_chosen_by(std::getenv("KOLMMIDI"));
     d.midi = platform::midi::open_midi_device(platform::midi::midi_spec_from_environment(), d.midi_error);
     // "none" is no device: with nothing else open the program simulates.
     if (d.midi && d.midi->backend() == platform::midi::MidiBackend::none) d.midi.reset();
@@ -105,7 +105,7 @@ Machine::Machine(Startup& st, Devices& dv)
     // Idle: no pass running and a key awaited, the record prompt included.
     d.term->set_idle_hook([this] {
         return awaiting_answer ||
-               (song.state.pass_mode.load() == song::PASS_IDLE && clock.mode() != ClockMode::play);
+               (song.state.pass_mode.load() == song::PASS_IDLE && clock.mode() != clock::ClockMode::play);
     });
     d.term->set_save_hook([this](const std::string& path) {
         if (!files::save_song(path, song::SAVE_NATIVE, song, s.config, false))

@@ -30,9 +30,9 @@
 #include "seq/engine/hooks.h"
 #include "seq/engine/realtime.h"
 #include "seq/frame/bell_speaker.h"
-#include "seq/frame/clock_control.h"
-#include "seq/frame/clock_wiring.h"
-#include "seq/frame/context_switch.h"
+#include "seq/clock/clock_control.h"
+#include "seq/clock/clock_wiring.h"
+#include "seq/clock/context_switch.h"
 #include "seq/frame/machine_services.h"
 #include "seq/frame/main_loop.h"
 #include "seq/frame/pass_state.h"
@@ -40,8 +40,8 @@
 #include "seq/ui/display.h"
 #include "seq/ui/macro_layer.h"
 #include "seq/ui/ui_context.h"
-#include "shared/card/fm_driver.h"
-#include "shared/card/midi_port.h"
+#include "shared/fm/fm_driver.h"
+#include "shared/midi/midi_port.h"
 #include "shared/screen/screen.h"
 
 namespace seq::frame {
@@ -67,7 +67,7 @@ struct Devices {
 bool open_devices(const Startup& s, Devices& d, std::string& error);
 
 // The tick-routine hooks of the frame: the busy indicator at 18.2 Hz.
-class FrameHooks final : public ClockHooks {
+class FrameHooks final : public clock::ClockHooks {
 public:
     explicit FrameHooks(ui::MessageLine& messages) : messages_(messages) {}
     void busy_step() override { messages_.busy_step(); }
@@ -134,8 +134,8 @@ public:
     // Devices behind the engine.
     platform::audio::NullChip null_chip;
     platform::audio::OutputControls x_controls;  // -x: the mixer goes nowhere
-    shared::card::MidiPort port;
-    shared::card::FmDriver fm;
+    shared::midi::MidiPort port;
+    shared::fm::FmDriver fm;
     BellSpeaker bell;  // the speaker without sound
     engine::DeviceOutput output;
     engine::PortInput input;
@@ -156,10 +156,10 @@ public:
 
     // Clock and contexts.
     FrameHooks frame_hooks;
-    SimulationHooks simulation_hooks;
+    clock::SimulationHooks simulation_hooks;
     engine::EngineHooks engine_hooks;
-    Clock clock;
-    Contexts contexts;
+    clock::Clock clock;
+    clock::Contexts contexts;
     std::atomic<bool> display_running{false};
 
     PassState pass;

@@ -213,7 +213,7 @@ Machine::PassResult Machine::run_pass() {
     // 5. The engine starts with the current tempo; the display runs until its
     // first tick. The wait ends too if the clock left play mode.
     clock.clock_play(st.current_tempo);
-    while (st.transport().tick >= ENGINE_STARTED_TICK && clock.mode() == ClockMode::play) {
+    while (st.transport().tick >= ENGINE_STARTED_TICK && clock.mode() == clock::ClockMode::play) {
         yield_to_display();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -263,7 +263,7 @@ Machine::PassResult Machine::run_pass() {
         if (rt.live.zap_raised()) break;
         if (synchro == 4 && rt.take_external_stop()) break;
         if (!pass.recording && rt.playback.started() && rt.playback.active_count() == 0) break;
-        if (clock.mode() != ClockMode::play) break;  // the clock could not run
+        if (clock.mode() != clock::ClockMode::play) break;  // the clock could not run
     }
     result.last_key = key == NO_MORE_KEYS ? NO_KEY : key;
 

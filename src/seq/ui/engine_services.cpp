@@ -52,7 +52,7 @@ LearnedValues EngineServices::take_learned_values() {
 
 bool EngineServices::reset_midi_port() {
     if (!port_) return true;
-    return shared::card::recover_overflow(*port_) != shared::card::OverflowRecovery::reset_failed;
+    return shared::midi::recover_overflow(*port_) != shared::midi::OverflowRecovery::reset_failed;
 }
 
 bool EngineServices::take_midi_input() {

@@ -10,7 +10,7 @@
 #include "seq/engine/realtime.h"
 #include "seq/song/song.h"
 #include "seq/ui/ui_services.h"
-#include "shared/card/midi_port.h"
+#include "shared/midi/midi_port.h"
 #include "shared/config/config_block.h"
 
 namespace seq::ui {
@@ -18,7 +18,7 @@ namespace seq::ui {
 class EngineServices : public UiServices {
 public:
     EngineServices(engine::Realtime& rt, engine::EngineOutput& out, song::Song& song,
-                   const shared::config::ConfigBlock& config, shared::card::MidiPort* port)
+                   const shared::config::ConfigBlock& config, shared::midi::MidiPort* port)
         : rt_(rt), out_(out), song_(song), config_(config), port_(port) {}
 
     void hand_tempo(int tempo) override { rt_.hand_tempo(tempo); }
@@ -45,7 +45,7 @@ private:
     engine::EngineOutput& out_;
     song::Song& song_;
     const shared::config::ConfigBlock& config_;
-    shared::card::MidiPort* port_;
+    shared::midi::MidiPort* port_;
     int last_write_index_ = 0;
 };
 

@@ -7,7 +7,7 @@
 #include "platform/clock/timer.h"
 #include "seq/engine/devices.h"
 #include "seq/engine/hooks.h"
-#include "seq/frame/clock_control.h"
+#include "seq/clock/clock_control.h"
 
 namespace seq::engine {
 namespace {
@@ -25,7 +25,7 @@ protected:
     ClockServices services{clock};  // bound now, used once the clock exists
     Realtime rt{song, out, services, input};
     EngineHooks hooks{rt};
-    frame::Clock clock{timer, song.state, hooks};
+    clock::Clock clock{timer, song.state, hooks};
 
     void SetUp() override {
         clock.set_tasks(&rt.idle, &rt.playback);

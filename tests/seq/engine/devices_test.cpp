@@ -47,9 +47,9 @@ protected:
     std::unique_ptr<song::Song> owner = testing::make_song();
     song::Song& song = *owner;
     WireDevice* wire = new WireDevice;
-    shared::card::MidiPort port{std::unique_ptr<platform::midi::MidiDevice>(wire)};
+    shared::midi::MidiPort port{std::unique_ptr<platform::midi::MidiDevice>(wire)};
     RegisterLog chip;
-    shared::card::FmDriver fm{chip};
+    shared::fm::FmDriver fm{chip};
     DeviceOutput out{port, &fm, nullptr};
     PortInput input{port, song.state};
     testing::FakeClock clock;
@@ -58,7 +58,7 @@ protected:
     void SetUp() override {
         port.set_stamp_source([this] {
             auto p = song.state.transport();
-            return shared::card::Stamp{p.beat, static_cast<std::uint8_t>(p.tick)};
+            return shared::midi::Stamp{p.beat, static_cast<std::uint8_t>(p.tick)};
         });
         ASSERT_TRUE(port.port_start());
         fm.fm_init(true, 4);
@@ -89,13 +89,13 @@ TEST_F(OnDevices, FmTracksReachTheChip) {
     rt.playback.step();
     EXPECT_GT(chip.writes, before);
     int sounding = 0;
-    for (int v = 0; v < shared::card::FM_VOICES; ++v)
-        sounding += fm.voice(v).state == shared::card::FmVoiceState::sounding && fm.voice(v).key == 60;
+    for (int v = 0; v < shared::fm::FM_VOICES; ++v)
+        sounding += fm.voice(v).state == shared::fm::FmVoiceState::sounding && fm.voice(v).key == 60;
     EXPECT_EQ(sounding, 1);
     EXPECT_TRUE(wire->wire.empty()) << "nothing of an FM track goes to MIDI";
     rt.playback.silence_track(0);
-    for (int v = 0; v < shared::card::FM_VOICES; ++v)
-        EXPECT_EQ(fm.voice(v).state, shared::card::FmVoiceState::free) << "voice " << v;
+    for (int v = 0; v < shared::fm::FM_VOICES; ++v)
+        EXPECT_EQ(fm.voice(v).state, shared::fm::FmVoiceState::free) << "voice " << v;
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ inline void fill_track(song::Song& song, int slot, int beats, const std::vector<
 // foreground services that wait for the task can be called meanwhile.
 class Stepping {
 public:
-    explicit Stepping(frame::TimerTask& task)
+    explicit Stepping(clock::TimerTask& task)
         : thread_([this, &task] {
               while (!stop_.load()) {
                   task.step();

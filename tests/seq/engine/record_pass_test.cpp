@@ -13,8 +13,8 @@
 #include "record_fixture.h"
 #include "seq/engine/devices.h"
 #include "seq/engine/hooks.h"
-#include "seq/frame/clock_control.h"
-#include "seq/frame/clock_wiring.h"
+#include "seq/clock/clock_control.h"
+#include "seq/clock/clock_wiring.h"
 #include "seq/song/check.h"
 
 namespace seq::engine {
@@ -26,7 +26,7 @@ using Lines = std::vector<std::string>;
 
 // Hooks and input of the test: the fake input ring, or the simulated port.
 struct RecordRig {
-    explicit RecordRig(song::Song& song, InputSource& input, frame::ClockHooks* next = nullptr)
+    explicit RecordRig(song::Song& song, InputSource& input, clock::ClockHooks* next = nullptr)
         : out(song.state), rt(song, out, services, input), hooks(rt, next), clock(timer, song.state, hooks) {
         clock.set_tasks(&rt.idle, &rt.playback);
     }
@@ -35,7 +35,7 @@ struct RecordRig {
     ClockServices services{clock};  // bound now, used once the clock exists
     Realtime rt;
     EngineHooks hooks;
-    frame::Clock clock;
+    clock::Clock clock;
 };
 
 class RecordPass : public ::testing::Test {
@@ -298,11 +298,11 @@ TEST_F(RecordPass, AFullTakeStillEchoesAndClosesEveryHeldNote) {
 TEST(RecordSimulation, TheSyntheticPatternLandsInTheTrack) {
     auto owner = testing::make_song();
     song::Song& song = *owner;
-    shared::card::MidiPort port;
-    port.set_stamp_source(frame::song_stamp_source(song.state));
+    shared::midi::MidiPort port;
+    port.set_stamp_source(clock::song_stamp_source(song.state));
     ASSERT_TRUE(port.port_start());
     PortInput input(port, song.state);
-    frame::SimulationHooks simulation(port);
+    clock::SimulationHooks simulation(port);
     RecordRig rig(song, input, &simulation);
     rig.clock.set_card_present(false);
     rig.clock.clock_idle();
