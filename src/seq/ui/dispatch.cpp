@@ -5,6 +5,7 @@
 
 #include "seq/ui/dispatch_edit.h"
 #include "seq/ui/navigation.h"
+#include "seq/ui/text_views.h"
 #include "seq/ui/var_settings.h"
 #include "seq/ui/view_frame.h"
 
@@ -84,12 +85,12 @@ void Dispatcher::view_key(KeyCode key) {
         break;
     case VIEW_EVENT: sv.event_view_key(key); break;
     case VIEW_INFO:
-        if (idle()) sv.info_key(key);
+        if (idle()) notes_key(c_, key);
         break;
     case VIEW_SYSEX: sv.sysex_view_key(key); break;
     case VIEW_LOOK: track_page_key(c_, key); break;
     case VIEW_HELP:
-        if (idle()) sv.help_scroll_key(key);
+        if (idle()) help_scroll_key(c_, key);
         break;
     default: break;
     }

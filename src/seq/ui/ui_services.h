@@ -12,6 +12,9 @@
 // context (the display_ group); both are the foreground.
 
 #include <cstdint>
+#include <string>
+
+#include "seq/ui/notes_text.h"
 
 #include "shared/screen/key_codes.h"
 
@@ -92,6 +95,10 @@ public:
     // Cells still free in the recording buffer during a record pass, else -1.
     virtual long recording_cells_free() { return -1; }
     virtual RecordWindow record_window() { return {}; }
+    // The date and time shown to the user (the notes' Ctrl+F2).
+    virtual DateTime now();
+    // The help file the Help view shows, as named (KOLMHELP or "KOL.HLP").
+    virtual std::string help_file() { return "KOL.HLP"; }
     // Keyboard macro state on the status line (the macro layer draws it).
     virtual void show_macro_state() {}
 
@@ -101,16 +108,12 @@ public:
     virtual void manip_menu() {}
     virtual void note_view_key(shared::screen::KeyCode key) { (void)key; }
     virtual void event_view_key(shared::screen::KeyCode key) { (void)key; }
-    virtual void info_key(shared::screen::KeyCode key) { (void)key; }  // the notes editor
     virtual void sysex_view_key(shared::screen::KeyCode key) { (void)key; }
-    virtual void help_scroll_key(shared::screen::KeyCode key) { (void)key; }
     virtual void file_menu() {}
     virtual void send_sysex_list() {}
     virtual void clear_macros() {}
-    // The Info, Help, Note, Event, Look, Sysex views draw themselves.
+    // The Note, Event and Sysex views draw themselves.
     virtual void draw_other_view(int view, int redraw) { (void)view, (void)redraw; }
-    // The Help view's manual text is given back when another view is drawn.
-    virtual void release_help_text() {}
 };
 
 }  // namespace seq::ui

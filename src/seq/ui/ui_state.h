@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 
+#include "seq/ui/text_view_state.h"
+
 namespace seq::ui {
 
 // View numbers (current_view).
@@ -110,6 +112,9 @@ struct UiState {
     bool forget_note_cell = false;
     // MIDI notes received before the Note view opened count as seen (step entry).
     bool note_input_seen = false;
+
+    InfoViewState info;
+    HelpViewState help;
 
     DrawnState drawn;
 };
