@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "seq/ui/notes_text.h"
+
 namespace seq::frame {
 namespace {
 
@@ -41,6 +43,11 @@ Environment read_environment(const EnvironmentLookup& lookup) {
     e.pool_bytes = number<std::uint64_t>(lookup, "KOLMPOOL", e.refused);
     e.seed = number<std::uint32_t>(lookup, "KOLMSEED", e.refused);
     e.config_dump = text(lookup, "KOLMCFGDUMP");
+    e.now = text(lookup, "KOLMNOW");
+    if (ui::DateTime t; e.now && !ui::parse_date_time(*e.now, t)) {
+        e.refused.push_back("KOLMNOW=" + *e.now + ": not a date and time YYYY-MM-DD HH:MM:SS, ignored");
+        e.now.reset();
+    }
     return e;
 }
 

@@ -7,6 +7,7 @@
 //   KOLMPOOL   test hook: the free-memory figure in bytes that sizes the song pool
 //   KOLMSEED   test hook: the seed of the random generator (default: time of day)
 //   KOLMCFGDUMP test hook: a file that receives the settings block in use at start
+//   KOLMNOW    test hook: the date and time shown to the user, "YYYY-MM-DD HH:MM:SS"
 // BLASTER and the device variables are read by the card and platform layers.
 //
 // A variable that is set but empty counts as not set. Paths are kept whole.
@@ -27,6 +28,7 @@ struct Environment {
     std::optional<std::uint64_t> pool_bytes;
     std::optional<std::uint32_t> seed;
     std::optional<std::string> config_dump;
+    std::optional<std::string> now;
     std::vector<std::string> refused;  // "KOLMPOOL=lots: not a decimal number in range, ignored"
 };
 

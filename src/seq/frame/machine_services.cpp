@@ -34,4 +34,13 @@ ui::RecordWindow MachineServices::record_window() {
 void MachineServices::show_macro_state() { m_.macros.show_macro_state(); }
 void MachineServices::clear_macros() { m_.macros.clear_macros(); }
 
+ui::DateTime MachineServices::now() {
+    // KOLMNOW fixes the clock the user sees; a value that is no date is ignored.
+    ui::DateTime t;
+    if (m_.s.fixed_now && ui::parse_date_time(*m_.s.fixed_now, t)) return t;
+    return ui::UiServices::now();
+}
+
+std::string MachineServices::help_file() { return m_.s.help_file; }
+
 }  // namespace seq::frame

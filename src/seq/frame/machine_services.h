@@ -20,6 +20,8 @@ public:
     ui::RecordWindow record_window() override;
     void show_macro_state() override;
     void clear_macros() override;
+    ui::DateTime now() override;
+    std::string help_file() override;
 
 private:
     Machine& m_;

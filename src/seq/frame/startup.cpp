@@ -116,6 +116,7 @@ StartResult start_up(Startup& s, const Environment& env, const CurrentDirReader&
     if (env.music_dir) s.music_dir = absolute_from(s.start_dir, *env.music_dir);
     if (env.sysex_dir) s.sysex_dir = absolute_from(s.start_dir, *env.sysex_dir);
     if (env.help_file) s.help_file = absolute_from(s.start_dir, *env.help_file);
+    s.fixed_now = env.now;
 
     // 6. File calls report failures through errno and raise the flag.
     platform::files::disk_error_clear();

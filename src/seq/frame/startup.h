@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/term/console_keys.h"
@@ -51,6 +52,7 @@ struct Startup {
     std::string music_dir;
     std::string sysex_dir;
     std::string help_file = DEFAULT_HELP_FILE;
+    std::optional<std::string> fixed_now;  // KOLMNOW, as given
 
     std::uint64_t free_bytes = 0;   // the figure the pool was sized from
     std::uint64_t stack_bytes = 0;  // what the pool left of it
