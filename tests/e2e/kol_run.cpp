@@ -19,29 +19,6 @@ RunResult run(RunSpec spec) {
     return kolm_test::run_child(spec);
 }
 
-Scratch::Scratch(const std::string& suffix) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("kol-e2e-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name() + suffix);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-}
-
-Scratch::~Scratch() {
-    if (!::testing::Test::HasFailure()) fs::remove_all(dir_);
-}
-
-void Scratch::write(const std::string& name, const std::string& text) const {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
-}
-
-std::string Scratch::read(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 RunSpec kol_spec(const Scratch& dir, const std::string& keys, std::vector<std::string> args) {
     dir.write("keys.txt", keys);
     RunSpec spec;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../support/child_process.h"
+#include "../support/scratch_dir.h"
 
 namespace kolm_e2e {
 
@@ -16,20 +17,8 @@ using RunSpec = kolm_test::ChildSpec;
 // Runs the program without a controlling terminal: kol must not find one.
 RunResult run(RunSpec spec);
 
-// A scratch directory for one test, removed at the end.
-class Scratch {
-public:
-    // One directory per test; `suffix` tells apart several in one test.
-    explicit Scratch(const std::string& suffix = "");
-    ~Scratch();
-    const std::filesystem::path& dir() const { return dir_; }
-    std::filesystem::path operator/(const std::string& name) const { return dir_ / name; }
-    void write(const std::string& name, const std::string& text) const;
-    std::string read(const std::string& name) const;
-
-private:
-    std::filesystem::path dir_;
-};
+// A scratch directory for one test (tests/support/scratch_dir.h).
+using kolm_test::Scratch;
 
 // kol headless in `dir` with the key script `keys` (written as keys.txt),
 // MIDI to midi.log, OPL writes to opl.log, dumps beside them, no audio.
