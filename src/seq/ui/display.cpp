@@ -104,7 +104,7 @@ void Display::display_pass() {
 
     if (ui.redraw == REDRAW_ALL) {
         c_.menus.select_hot(view_letter(ui.current_view), VIEW_MENU_LINE);
-        if (ui.drawn.view == VIEW_INFO) c_.messages.clear_message();
+        if (ui.drawn.view == VIEW_INFO && ui.current_view != VIEW_INFO) c_.messages.clear_message();
         if (ui.drawn.view == VIEW_HELP && ui.current_view != VIEW_HELP) release_help_text(c_);
     }
 

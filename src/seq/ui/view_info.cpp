@@ -251,8 +251,12 @@ void draw_info_view(UiContext& c, int redraw) {
         s.set_pos(STATUS_COLUMN, VIEW_FIRST_ROW);
         s.put_text("Line     Col   Size");
         c.menus.show_menu("", COMMAND_MENU_LINE);
-        c.messages.show_message(c.idle() ? "^F1:include a file - ^F2:insert date/time - ESC:quit" : "ESC to quit",
-                                MESSAGE_KEEP, c.config.A_MSINFO());
+        // Mended: a message still to be read (what the include did) stays;
+        // the hint comes back with the next key.
+        if (!c.messages.message_pending())
+            c.messages.show_message(c.idle() ? "^F1:include a file - ^F2:insert date/time - ESC:quit"
+                                             : "ESC to quit",
+                                    MESSAGE_KEEP, c.config.A_MSINFO());
         st.text_dirty = true;
         st.drawn_line = st.drawn_column = -1;
     }
