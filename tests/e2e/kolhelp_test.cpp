@@ -1,0 +1,103 @@
+// kolhelp as a user meets it: the shipped manual from any directory, a small
+// manual through KOLMTXT (contents, a chapter, a search hit and a miss,
+// compared with tests/data/e2e/kolhelp_*; KOLM_ACCEPT=1 rewrites them), the
+// failures before the screen is used, and once in a real terminal.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../support/golden_file.h"
+#include "../support/tmux_server.h"
+#include "kol_run.h"
+
+namespace kolm_e2e {
+namespace {
+
+std::string kolhelp_path() { return KOLM_BIN_DIR "/kolhelp"; }
+
+RunSpec kolhelp_spec(const Scratch& dir, const std::string& keys) {
+    dir.write("keys.txt", keys);
+    RunSpec spec;
+    spec.program = kolhelp_path();
+    spec.cwd = dir.dir().string();
+    spec.env = {"KOLMKEYS=keys.txt", "KOLMSCREEN=" + dir.dir().string(), "KOLMTERM=none"};
+    return spec;
+}
+
+// Two chapters with their title boxes, in code page 437.
+const std::string SMALL_MANUAL =
+    "A small manual\r\n"
+    "\r\n"
+    "+------------+\r\n"
+    "\xB3 First part \xB3\r\n"
+    "+------------+\r\n"
+    "Play the notes.\r\n"
+    "+-------------+\r\n"
+    "\xB3 Second part \xB3\r\n"
+    "+-------------+\r\n"
+    "The NOTE view\tand the tempo.\r\n";
+
+TEST(Kolhelp, ContentsChapterSearchHitAndMiss) {
+    Scratch dir;
+    dir.write("small.txt", SMALL_MANUAL);
+    RunSpec spec = kolhelp_spec(dir, "@snap kolhelp_contents\n"
+                                     "DOWN ENTER @snap kolhelp_chapter\n"
+                                     "aF \"note\" ENTER @snap kolhelp_hit\n"
+                                     "aF \"violin\" ENTER @snap kolhelp_miss\n"
+                                     "aX\n");
+    spec.env.push_back("KOLMTXT=small.txt");
+    const RunResult r = run(spec);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("Memory: "), std::string::npos) << r.out;
+    const std::string golden = std::string(KOLM_TEST_DATA) + "/e2e/";
+    for (const std::string name : {"kolhelp_contents", "kolhelp_chapter", "kolhelp_hit", "kolhelp_miss"})
+        for (const std::string ext : {".txt", ".attr"})
+            kolm_test::expect_golden_lines(golden + name + ext, dir.read(name + ext), name + ext);
+}
+
+TEST(Kolhelp, TheShippedManualFromAnyDirectory) {
+    Scratch dir;  // no KOL.TXT here
+    const RunResult r = run(kolhelp_spec(dir, "@snap contents END ENTER @snap last aX\n"));
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
+    const std::vector<std::string> contents = lines_of(dir.read("contents.txt"));
+    ASSERT_GT(contents.size(), 5u);
+    EXPECT_EQ(contents[0].rfind("KOLM USER'S MANUAL VIEWER", 0), 0u);
+    EXPECT_NE(dir.read("contents.txt").find("Keyboard macros"), std::string::npos) << dir.read("contents.txt");
+    EXPECT_NE(dir.read("last.txt").find("Keys that terminals swallow"), std::string::npos) << dir.read("last.txt");
+}
+
+TEST(Kolhelp, AMissingManualIsSaidBeforeTheScreen) {
+    Scratch dir;
+    RunSpec spec = kolhelp_spec(dir, "aX\n");
+    spec.env.push_back("KOLMTXT=nowhere.txt");
+    const RunResult r = run(spec);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.out.find("Unable to open nowhere.txt ..."), std::string::npos) << r.out;
+}
+
+TEST(Kolhelp, InARealTerminal) {
+    if (!kolm_test::TmuxServer::available()) GTEST_SKIP() << "tmux is not installed";
+    kolm_test::TmuxServer tmux{"kolhelp"};
+    Scratch dir;
+    dir.write("small.txt", SMALL_MANUAL);
+    ASSERT_TRUE(tmux.new_session("help", 80, 30, "env -u KOLMTERM -u KOLMKEYS LANG=C.UTF-8 sh"));
+    auto pane = [&] { return tmux.capture("help"); };
+    tmux.send_keys("help", "'cd " + dir.dir().string() + " && KOLMTXT=small.txt " + kolhelp_path() +
+                               "; echo FIN\"\"ISHED' Enter");
+    ASSERT_TRUE(kolm_test::wait_until([&] { return pane().find("Second part") != std::string::npos; }, 8000))
+        << pane();
+    EXPECT_NE(pane().find("KOLM USER'S MANUAL VIEWER"), std::string::npos) << pane();
+    tmux.send_keys("help", "Down Down Enter");
+    ASSERT_TRUE(kolm_test::wait_until([&] { return pane().find("Line:0006") != std::string::npos; }, 5000))
+        << pane();
+    EXPECT_NE(pane().find("\xE2\x94\x82 Second part \xE2\x94\x82"), std::string::npos) << "the bars in UTF-8\n" << pane();
+    tmux.send_keys("help", "M-x");
+    ASSERT_TRUE(kolm_test::wait_until([&] { return pane().find("FINISHED") != std::string::npos; }, 5000)) << pane();
+    EXPECT_NE(pane().find("Memory:"), std::string::npos) << pane();
+    EXPECT_EQ(pane().find("Line:0006"), std::string::npos) << "the viewer's screen is gone\n" << pane();
+}
+
+}  // namespace
+}  // namespace kolm_e2e
