@@ -12,7 +12,7 @@ using namespace shared::screen;
 
 int main() {
     std::string error;
-    auto session = platform::term::TermSession::open(nullptr, {}, error);
+    auto session = platform::term::TermSession::open(nullptr, platform::env::read_environment(), {}, error);
     if (!session) {
         std::fprintf(stderr, "keyshow: %s\n", error.c_str());
         return 1;

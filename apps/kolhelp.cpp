@@ -5,10 +5,10 @@
 // else the copy installed with the programs.
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/env/environment.h"
 #include "platform/files/whole_file.h"
 #include "platform/term/term_session.h"
 #include "shared/config/banner.h"
@@ -25,9 +25,9 @@ constexpr std::size_t MANUAL_LIMIT = 16u << 20;
 
 int main() {
     using namespace tools::manual;
-    const char* named = std::getenv("KOLMTXT");
+    const platform::env::Environment env = platform::env::read_environment();
     std::string tried;
-    const auto path = find_manual(named && *named ? std::optional<std::string>(named) : std::nullopt, tried);
+    const auto path = find_manual(env.manual_file, tried);
     std::vector<std::uint8_t> bytes;
     const int err = path ? platform::files::read_file(*path, bytes, MANUAL_LIMIT) : ENOENT;
     if (err == EFBIG) {
@@ -45,7 +45,7 @@ int main() {
     platform::term::SessionOptions options;
     options.rows = VIEWER_ROWS;
     std::string error;
-    auto session = platform::term::TermSession::open(&screen, options, error);
+    auto session = platform::term::TermSession::open(&screen, env, options, error);
     if (!session) {
         std::fprintf(stderr, "kolhelp: %s\n", error.c_str());
         return 1;

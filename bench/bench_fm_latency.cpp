@@ -170,9 +170,9 @@ void BM_FmLatencyJack(benchmark::State& state) {
         state.SkipWithError(why.c_str());
         return;
     }
-    ::setenv("KOLMAUDIO", "jack", 1);
-    ::unsetenv("KOLMOPL");
-    auto audio = platform::audio::AudioSystem::from_environment();
+    platform::env::Environment env;
+    env.audio = "jack";
+    auto audio = platform::audio::AudioSystem::from_environment(env);
     if (!audio->sound()) {
         state.SkipWithError(audio->errors().empty() ? "no sound" : audio->errors()[0].c_str());
         return;

@@ -44,6 +44,8 @@ AudioChoice parse_audio_choice(const char* kolmaudio, const char* kolmopl, std::
     }
 
     std::string_view opl = kolmopl ? kolmopl : "";
+    choice.output_named = !audio.empty() && audio != "none";
+    choice.named = !audio.empty() || !opl.empty();
     if (opl.starts_with("log:") && opl.size() > 4) {
         choice.opl_log = absolute_path(opl.substr(4));
     } else if (!opl.empty()) {
@@ -63,10 +65,12 @@ struct AudioSystem::Parts {
     std::unique_ptr<AudioSink> sink;
     std::unique_ptr<LogChip> log;
     std::vector<std::string> errors;
+    AudioChoice choice;
 };
 
 AudioSystem::AudioSystem(const AudioChoice& choice) : parts_(std::make_unique<Parts>()) {
     Parts& p = *parts_;
+    p.choice = choice;
     std::string error;
     switch (choice.output) {
     case AudioChoice::Output::alsa: p.sink = open_alsa_sink(choice.target, error); break;
@@ -89,9 +93,9 @@ AudioSystem::AudioSystem(const AudioChoice& choice) : parts_(std::make_unique<Pa
     }
 }
 
-std::unique_ptr<AudioSystem> AudioSystem::from_environment() {
+std::unique_ptr<AudioSystem> AudioSystem::from_environment(const platform::env::Environment& env) {
     std::vector<std::string> errors;
-    AudioChoice choice = parse_audio_choice(std::getenv("KOLMAUDIO"), std::getenv("KOLMOPL"), errors);
+    AudioChoice choice = parse_audio_choice(env.audio.c_str(), env.opl.c_str(), errors);
     auto system = std::make_unique<AudioSystem>(choice);
     system->parts_->errors.insert(system->parts_->errors.begin(), errors.begin(), errors.end());
     return system;
@@ -112,6 +116,7 @@ MixerPort& AudioSystem::mixer() { return parts_->controls; }
 Speaker& AudioSystem::speaker() { return parts_->controls; }
 bool AudioSystem::sound() const { return parts_->sink != nullptr; }
 const std::vector<std::string>& AudioSystem::errors() const { return parts_->errors; }
+const AudioChoice& AudioSystem::choice() const { return parts_->choice; }
 double AudioSystem::latency_ms() const { return parts_->sink ? parts_->sink->latency_ms() : 0.0; }
 
 }  // namespace platform::audio

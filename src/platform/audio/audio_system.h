@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/audio/opl_chip.h"
+#include "platform/env/environment.h"
 #include "platform/audio/opl_core.h"
 
 namespace platform::audio {
@@ -25,6 +26,8 @@ struct AudioChoice {
     std::string target;       // ALSA PCM name or WAV path
     OplCoreKind core = OplCoreKind::nuked;
     std::string opl_log;      // register log path, empty for none
+    bool output_named = false;  // KOLMAUDIO named an output (set, not "none")
+    bool named = false;         // KOLMAUDIO or KOLMOPL set: a failure is news, not the default's silence
 };
 
 // The choice that the two variables' values make (null: unset). Relative paths
@@ -35,7 +38,7 @@ class AudioSystem {
 public:
     explicit AudioSystem(const AudioChoice& choice);
     // KOLMAUDIO and KOLMOPL from the environment.
-    static std::unique_ptr<AudioSystem> from_environment();
+    static std::unique_ptr<AudioSystem> from_environment(const platform::env::Environment& env);
     ~AudioSystem();
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
@@ -48,6 +51,7 @@ public:
     bool sound() const;
     // Reasons for what did not open, one line each, for the caller to show.
     const std::vector<std::string>& errors() const;
+    const AudioChoice& choice() const;
     // Delay from a register write to its sound, from the output's buffer settings (0 without sound).
     double latency_ms() const;
 

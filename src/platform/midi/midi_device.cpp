@@ -97,9 +97,8 @@ std::string default_midi_spec() {
     return "none";
 }
 
-std::string midi_spec_from_environment() {
-    const char* value = std::getenv("KOLMMIDI");
-    if (value && *value) return value;
+std::string midi_spec_from_environment(const platform::env::Environment& env) {
+    if (!env.midi.empty()) return env.midi;
     return default_midi_spec();
 }
 

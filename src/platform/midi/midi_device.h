@@ -32,6 +32,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/env/environment.h"
+
 namespace platform::midi {
 
 // Receives the bytes a device reads from the wire.
@@ -126,7 +128,7 @@ std::unique_ptr<MidiDevice> open_midi_device(const std::string& spec, std::strin
 // opens, else "jack" where a JACK server runs, else "none".
 std::string default_midi_spec();
 
-// KOLMMIDI if set and not empty, else default_midi_spec().
-std::string midi_spec_from_environment();
+// The environment's KOLMMIDI if set and not empty, else default_midi_spec().
+std::string midi_spec_from_environment(const platform::env::Environment& env);
 
 }  // namespace platform::midi

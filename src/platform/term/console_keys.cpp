@@ -51,12 +51,12 @@ KeyCode read_stdin_key() {
 ConsoleKeys::ConsoleKeys() = default;
 ConsoleKeys::~ConsoleKeys() = default;
 
-KeyCode ConsoleKeys::wait_key() {
+KeyCode ConsoleKeys::wait_key(const platform::env::Environment& env) {
     if (!loaded_) {
         loaded_ = true;
         std::string path, error;
         std::vector<ScriptItem> items;
-        if (!load_environment_script(path, items, error)) script_failed_ = true;
+        if (!load_environment_script(env.keys, path, items, error)) script_failed_ = true;
         else if (!path.empty()) script_ = std::make_unique<ScriptedKeySource>(std::move(items), nullptr);
     }
     if (script_failed_) return NO_MORE_KEYS;
@@ -66,8 +66,7 @@ KeyCode ConsoleKeys::wait_key() {
         while (!script_->script_done())
             if (script_->wait_for_key(-1)) return script_->take_key();
         // As in the session: after a script only a terminal types on.
-        const char* term = std::getenv("KOLMTERM");
-        if (!isatty(STDIN_FILENO) || (term && std::string(term) == "none")) return NO_MORE_KEYS;
+        if (!isatty(STDIN_FILENO) || env.headless()) return NO_MORE_KEYS;
     }
     return read_stdin_key();
 }

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "platform/env/environment.h"
 #include "shared/screen/key_codes.h"
 
 namespace platform::term {
@@ -31,7 +32,8 @@ public:
     // keystroke typed (the rest of the keystroke is dropped). NO_MORE_KEYS at
     // the end of input, and at once when the script cannot be read (the
     // session says why when it opens).
-    shared::screen::KeyCode wait_key();
+    // The environment's KOLMKEYS and KOLMTERM are taken at the first wait.
+    shared::screen::KeyCode wait_key(const platform::env::Environment& env);
 
     // How many items of the script the waits have run.
     std::size_t script_position() const;

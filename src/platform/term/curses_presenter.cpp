@@ -141,7 +141,7 @@ std::unique_ptr<CursesPresenter> CursesPresenter::open(const CursesOptions& opti
     impl->options = options;
     impl->out = options.out ? options.out : stdout;
     impl->in = options.in ? options.in : stdin;
-    const char* type = options.term_type ? options.term_type : std::getenv("TERM");
+    const char* type = options.term_type;
     if (!type || !*type) type = "xterm";
     ensure_utf8_locale();
 

@@ -27,7 +27,7 @@ inline constexpr int FRAME_MS = 16;
 struct CursesOptions {
     std::FILE* out = nullptr;        // default stdout
     std::FILE* in = nullptr;         // default stdin
-    const char* term_type = nullptr; // default $TERM
+    const char* term_type = nullptr; // TERM (the session passes the environment's); default xterm
     bool bright_backgrounds = false;
     bool keyboard_protocols = true;
     bool frame_limit = true;

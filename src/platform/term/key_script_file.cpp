@@ -1,6 +1,5 @@
 #include "platform/term/key_script_file.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
@@ -9,10 +8,10 @@
 
 namespace platform::term {
 
-bool load_environment_script(std::string& path, std::vector<ScriptItem>& items, std::string& error) {
+bool load_environment_script(const std::string& keys, std::string& path, std::vector<ScriptItem>& items,
+                             std::string& error) {
     items.clear();
-    const char* v = std::getenv("KOLMKEYS");
-    path = v ? v : "";
+    path = keys;
     if (path.empty()) return true;
     std::error_code ec;
     const auto abs = std::filesystem::absolute(path, ec);

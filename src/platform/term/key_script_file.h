@@ -10,10 +10,10 @@
 
 namespace platform::term {
 
-// The script named by KOLMKEYS, its path made absolute in `path`. An unset or
-// empty KOLMKEYS gives true with `path` empty and no items. False, with a
+// The script named by KOLMKEYS (`keys`), its path made absolute in `path`. An
+// unset or empty KOLMKEYS gives true with `path` empty and no items. False, with a
 // message naming the file (and the line of a parse error), when the file
 // cannot be read or parsed.
-bool load_environment_script(std::string& path, std::vector<ScriptItem>& items, std::string& error);
+bool load_environment_script(const std::string& keys, std::string& path, std::vector<ScriptItem>& items, std::string& error);
 
 }  // namespace platform::term

@@ -31,16 +31,10 @@ public:
     bool ended() const override { return true; }
 };
 
-std::string env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
 // KOLMESC: how long an Esc waits for a key it may prefix, in milliseconds.
 // Raise it to type Esc-prefix forms by hand (Esc then F1 for Alt+F1).
-int esc_timeout_ms(std::vector<std::string>& warnings) {
+int esc_timeout_ms(const std::string& v, std::vector<std::string>& warnings) {
     constexpr int DEFAULT_MS = 25, MIN_MS = 1, MAX_MS = 2000;
-    std::string v = env("KOLMESC");
     if (v.empty()) return DEFAULT_MS;
     char* end = nullptr;
     errno = 0;
@@ -63,10 +57,11 @@ std::string absolute(const std::string& path) {
 
 }  // namespace
 
-std::unique_ptr<TermSession> TermSession::open(Screen* screen, const SessionOptions& options, std::string& error) {
+std::unique_ptr<TermSession> TermSession::open(Screen* screen, const platform::env::Environment& env,
+                                               const SessionOptions& options, std::string& error) {
     std::unique_ptr<TermSession> s(new TermSession());
     s->screen_ = screen;
-    s->dump_dir_ = env("KOLMSCREEN");
+    s->dump_dir_ = env.screen_dir;
     if (!s->dump_dir_.empty()) {
         s->dump_dir_ = absolute(s->dump_dir_);
         std::error_code ec;
@@ -75,19 +70,19 @@ std::unique_ptr<TermSession> TermSession::open(Screen* screen, const SessionOpti
 
     std::vector<ScriptItem> script;
     std::string script_path;
-    if (!load_environment_script(script_path, script, error)) return nullptr;
+    if (!load_environment_script(env.keys, script_path, script, error)) return nullptr;
     // The items a key wait before the session ran are not run again.
     script.erase(script.begin(),
                  script.begin() + static_cast<std::ptrdiff_t>(std::min(options.script_start, script.size())));
 
-    const int esc_ms = esc_timeout_ms(s->warnings_);
-    const std::string term = env("KOLMTERM");
+    const int esc_ms = esc_timeout_ms(env.esc, s->warnings_);
+    const std::string& term = env.term_mode;
     if (!term.empty() && term != "none" && term != "bright")
         s->warnings_.push_back("KOLMTERM=" + term + ": unknown value (none, bright), ignored");
 
     // A console tool reads the terminal even when its output is redirected.
     const bool on_terminal =
-        env("KOLMTERM") != "none" && isatty(STDIN_FILENO) && (!screen || isatty(STDOUT_FILENO));
+        !env.headless() && isatty(STDIN_FILENO) && (!screen || isatty(STDOUT_FILENO));
     // A full-screen program started with its output redirected would
     // otherwise end at once without a word.
     if (screen && term != "none" && isatty(STDIN_FILENO) && !isatty(STDOUT_FILENO))
@@ -96,7 +91,8 @@ std::unique_ptr<TermSession> TermSession::open(Screen* screen, const SessionOpti
     if (on_terminal) {
         if (screen) {
             CursesOptions co;
-            co.bright_backgrounds = options.bright_backgrounds || env("KOLMTERM") == "bright";
+            co.bright_backgrounds = options.bright_backgrounds || term == "bright";
+            if (!env.term.empty()) co.term_type = env.term.c_str();
             co.rows = options.rows;
             auto p = CursesPresenter::open(co, error);
             if (!p) return nullptr;

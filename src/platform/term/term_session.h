@@ -1,5 +1,6 @@
 #pragma once
-// A program's screen and keyboard on Linux, chosen from the environment.
+// A program's screen and keyboard on Linux, chosen by the environment's values
+// (platform/env/environment.h):
 //
 //   KOLMTERM=none   headless even on a terminal: nothing is shown, no key is
 //                   read from the terminal
@@ -25,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/env/environment.h"
 #include "platform/term/presenter.h"
 #include "shared/screen/keyboard.h"
 #include "shared/screen/screen.h"
@@ -46,8 +48,8 @@ class TermSession {
 public:
     // nullptr and a message in `error` when the key script cannot be read or
     // parsed, or the terminal cannot be started.
-    static std::unique_ptr<TermSession> open(shared::screen::Screen* screen, const SessionOptions& options,
-                                             std::string& error);
+    static std::unique_ptr<TermSession> open(shared::screen::Screen* screen, const platform::env::Environment& env,
+                                             const SessionOptions& options, std::string& error);
     ~TermSession();
     TermSession(const TermSession&) = delete;
     TermSession& operator=(const TermSession&) = delete;

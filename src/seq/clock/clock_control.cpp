@@ -8,7 +8,6 @@
 namespace seq::clock {
 
 namespace {
-constexpr int TICKS_PER_BEAT = 192;
 }
 
 Clock::Clock(platform::clock::Timer& timer, song::SongState& state, ClockHooks& hooks)
@@ -182,7 +181,7 @@ void Clock::tick_play() {
     if (hold()) return;
     tick_time_.store(elapsed(), std::memory_order_release);
     song::SongPosition pos = state_.position.load();
-    if (++pos.tick >= TICKS_PER_BEAT) {
+    if (++pos.tick >= song::TICKS_PER_BEAT) {
         ++pos.beat;
         pos.tick = 0;
         state_.position.store(pos);

@@ -12,9 +12,8 @@ using song::Song;
 
 namespace {
 
-constexpr int LAST_BEAT = song::MAX_BEATS - 1;
 
-int clamp_beat(int beat) { return std::clamp(beat, 0, LAST_BEAT); }
+int clamp_beat(int beat) { return std::clamp(beat, 0, song::LAST_BEAT); }
 
 int round_down(int beat, int unit) {
     if (unit <= 1) return beat;
@@ -212,13 +211,13 @@ EditResult block_glide(Song& song, const EditCursor& at) {
 int block_size_default(const Song& song, int display_unit) {
     const song::BlockSelection& s = song.state.selection;
     const int length = s.end_beat - s.begin_beat;
-    return length > 0 ? std::min(length / std::max(display_unit, 1), LAST_BEAT) : 0;
+    return length > 0 ? std::min(length / std::max(display_unit, 1), song::LAST_BEAT) : 0;
 }
 
 EditResult block_size(Song& song, int size, int display_unit) {
     if (busy(song)) return {};
     song::BlockSelection& s = song.state.selection;
-    const int end = s.begin_beat + std::clamp(size, 0, LAST_BEAT) * std::max(display_unit, 1);
+    const int end = s.begin_beat + std::clamp(size, 0, song::LAST_BEAT) * std::max(display_unit, 1);
     s.end_beat = static_cast<std::int16_t>(clamp_beat(end));
     return {};
 }

@@ -13,14 +13,13 @@ int beat_continuity(song::Song& song, int slot, int beat, const NoteSet* only) {
     EventCell* mark = song::Song::find_beat(beat, h.events);
     if (!mark->is_beat_mark()) return CONTINUITY_NO_BEAT;
 
-    constexpr int LAST_TICK = song::TICKS_PER_BEAT - 1;
     int joined = 0;
     for (EventCell* on = mark + 1; on->is_event() || on->is_void(); ++on) {
         if (on->is_void()) continue;
         if (on->tick != 0) break;
         if (!on->is_note_on() || (only && !only->test(note_slot(*on)))) continue;
         const std::uint8_t off_status = song::NOTE_OFF | on->channel();
-        for (EventCell* off = mark - 1; off->is_void() || (off->is_event() && off->tick == LAST_TICK); --off) {
+        for (EventCell* off = mark - 1; off->is_void() || (off->is_event() && off->tick == song::LAST_TICK); --off) {
             if (off->is_void() || off->status != off_status || off->data1 != on->data1) continue;
             off->tick = song::VOID_MARK;
             on->tick = song::VOID_MARK;

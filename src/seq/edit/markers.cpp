@@ -11,7 +11,6 @@ using song::SongState;
 
 namespace {
 
-constexpr int LAST_BEAT = song::MAX_BEATS - 1;
 constexpr int KEY_ENTER = 13;
 
 std::int64_t abs_of(int beat) { return std::int64_t(beat) * song::TICKS_PER_BEAT; }
@@ -24,7 +23,7 @@ void move_jokers(SongState& state, int delta) {
     const int n = state.jokers.size();
     for (int i = 0; i < n; ++i) {
         int b = state.jokers[i];
-        if (abs_of(b) >= from) b = std::clamp(b + delta, 0, LAST_BEAT);
+        if (abs_of(b) >= from) b = std::clamp(b + delta, 0, song::LAST_BEAT);
         beats[i] = b;
     }
     std::sort(beats.begin(), beats.begin() + n);
@@ -81,7 +80,7 @@ int previous_event_beat(const song::TrackHeader& h, int upto, int filter) {
 
 void joker_insert(SongState& state) {
     if (state.jokers.full()) return;
-    state.jokers.add(std::clamp(state.transport().beat, 0, LAST_BEAT));
+    state.jokers.add(std::clamp(state.transport().beat, 0, song::LAST_BEAT));
 }
 
 void joker_delete(SongState& state, int unit) {
@@ -139,21 +138,21 @@ void loop_all(song::Song& song, bool on) {
 
 EditResult loop_set(song::Song& song, const EditCursor& at) {
     song.slots[std::clamp(at.track, 0, song::TRACK_COUNT - 1)].looping_beat =
-        static_cast<std::uint16_t>(std::clamp(at.beat, 0, LAST_BEAT));
+        static_cast<std::uint16_t>(std::clamp(at.beat, 0, song::LAST_BEAT));
     song.song_length();
     return done(Info::looping_beat_set);
 }
 
 EditResult loop_set_all(song::Song& song, const EditCursor& at) {
     for (int t = 0; t < song::TRACK_COUNT; ++t)
-        song.slots[t].looping_beat = static_cast<std::uint16_t>(std::clamp(at.beat, 0, LAST_BEAT));
+        song.slots[t].looping_beat = static_cast<std::uint16_t>(std::clamp(at.beat, 0, song::LAST_BEAT));
     song.song_length();
     return done(Info::looping_beat_set);
 }
 
 void punch_normalise(SongState& state) {
-    state.punch_in = std::clamp(state.punch_in, 0, LAST_BEAT - 1);
-    state.punch_out = std::clamp(state.punch_out, 0, LAST_BEAT);
+    state.punch_in = std::clamp(state.punch_in, 0, song::LAST_BEAT - 1);
+    state.punch_out = std::clamp(state.punch_out, 0, song::LAST_BEAT);
     if (state.punch_in >= state.punch_out) state.punch_out = state.punch_in + 1;
 }
 
@@ -209,25 +208,25 @@ SongPosition global_move(const song::Song& song, GlobalMove move, SongPosition f
     case GlobalMove::alt_left: beat -= 8 * unit; break;
     case GlobalMove::alt_right: beat += 8 * unit; break;
     case GlobalMove::end:
-        beat = body ? round_up(h.beats, step) : LAST_BEAT;
+        beat = body ? round_up(h.beats, step) : song::LAST_BEAT;
         tick = 0;
         break;
     case GlobalMove::tab: {
         beat += step;
         tick = 0;
-        const int found = body ? next_event_beat(h, static_cast<int>(std::clamp<std::int64_t>(beat, 0, LAST_BEAT)), filter) : -1;
+        const int found = body ? next_event_beat(h, static_cast<int>(std::clamp<std::int64_t>(beat, 0, song::LAST_BEAT)), filter) : -1;
         if (found >= 0) beat = found;
         break;
     }
     case GlobalMove::shift_tab: {
         beat -= 1;
-        tick = song::TICKS_PER_BEAT - 1;
-        const int found = body && beat >= 0 ? previous_event_beat(h, static_cast<int>(std::min<std::int64_t>(beat, LAST_BEAT)), filter) : -1;
+        tick = song::LAST_TICK;
+        const int found = body && beat >= 0 ? previous_event_beat(h, static_cast<int>(std::min<std::int64_t>(beat, song::LAST_BEAT)), filter) : -1;
         if (found >= 0) beat = found;
         break;
     }
     }
-    SongPosition to{static_cast<std::int32_t>(std::clamp<std::int64_t>(beat, 0, LAST_BEAT)), tick};
+    SongPosition to{static_cast<std::int32_t>(std::clamp<std::int64_t>(beat, 0, song::LAST_BEAT)), tick};
     if (to.beat != from.beat || to.tick != from.tick) to = SongPosition{round_down(to.beat, step), 0};
     return to;
 }

@@ -14,7 +14,6 @@ using song::Song;
 
 namespace {
 
-constexpr int LAST_TICK = song::TICKS_PER_BEAT - 1;
 
 // Sounding notes of one stream: by (channel, key) for its own note-offs,
 // and a count per key for the other stream's overlap test.
@@ -88,7 +87,7 @@ public:
             if (!c->is_note() || seen.test(note_slot(*c))) continue;
             seen.set(note_slot(*c));
             if (c->is_note_on())
-                tail_.push(song::make_event(LAST_TICK, song::NOTE_OFF | c->channel(), c->data1, c->data2));
+                tail_.push(song::make_event(song::LAST_TICK, song::NOTE_OFF | c->channel(), c->data1, c->data2));
         }
         begin_copy();
     }

@@ -21,8 +21,6 @@ using song::TrackHeader;
 
 namespace {
 
-constexpr int LAST_BEAT = song::MAX_BEATS - 1;
-constexpr int LAST_TICK = song::TICKS_PER_BEAT - 1;
 
 // Index of the BEAT_MARK numbered beat, or of the END_MARK.
 int index_of_beat(const EventCell* list, int beat) {
@@ -55,7 +53,7 @@ void collect_sounding_before(const EventCell* list, int at, NoteList& offs) {
         if (seen.test(s)) continue;
         seen.set(s);
         if (c.is_note_on())
-            offs.push(song::make_event(LAST_TICK, song::NOTE_OFF | c.channel(), c.data1, release_of(&c)));
+            offs.push(song::make_event(song::LAST_TICK, song::NOTE_OFF | c.channel(), c.data1, release_of(&c)));
     }
 }
 
@@ -93,7 +91,7 @@ void collect_seals(const EventCell* first_mark, const EventCell* end, NoteList& 
         if (seen.test(s)) continue;
         seen.set(s);
         if (c->is_note_on())
-            tail.push(song::make_event(LAST_TICK, song::NOTE_OFF | c->channel(), c->data1, c->data2));
+            tail.push(song::make_event(song::LAST_TICK, song::NOTE_OFF | c->channel(), c->data1, c->data2));
     }
 }
 
@@ -152,7 +150,7 @@ int list_beats(const EventCell* list) {
 int copies_that_fit(int start, int t, int count) {
     if (t <= 0 || count <= 0) return 0;
     // Copy k is inserted while start + 1 + k * t stays within 9998.
-    const int room = LAST_BEAT - 1 - 1 - start;
+    const int room = song::LAST_BEAT - 1 - 1 - start;
     if (room < t) return 0;
     return std::min(count, room / t);
 }
@@ -161,7 +159,7 @@ bool splice(Song& song, const SpliceRequest& rq, SpliceOutcome* outcome) {
     SpliceOutcome scratch;
     SpliceOutcome& out = outcome ? *outcome : scratch;
     out = SpliceOutcome{};
-    if (!song::is_track_slot(rq.slot) || rq.start < 0 || rq.start > LAST_BEAT || rq.remove < 0 || rq.insert < 0)
+    if (!song::is_track_slot(rq.slot) || rq.start < 0 || rq.start > song::LAST_BEAT || rq.remove < 0 || rq.insert < 0)
         return false;
     TrackHeader& h = song.slots[rq.slot];
     const bool has_body = h.holds_data() && h.events && h.cells >= 2;
@@ -325,7 +323,7 @@ bool splice(Song& song, const SpliceRequest& rq, SpliceOutcome* outcome) {
         int k = 0;
         for (const EventCell& off : trunc)
             if (sounding.test(note_slot(off)))
-                L[tr_pos + k++] = song::make_event(LAST_TICK, off.status, off.data1, off.data2);
+                L[tr_pos + k++] = song::make_event(song::LAST_TICK, off.status, off.data1, off.data2);
         if (k < trunc.size()) {
             song.close_cells(rq.slot, L + tr_pos + k, trunc.size() - k);
             L = h.events;
@@ -349,7 +347,7 @@ bool splice(Song& song, const SpliceRequest& rq, SpliceOutcome* outcome) {
             beat = rq.start;
         else
             beat = beat - rq.remove + pl.inserted_beats;
-        h.looping_beat = static_cast<std::uint16_t>(std::clamp(beat, 0, LAST_BEAT));
+        h.looping_beat = static_cast<std::uint16_t>(std::clamp(beat, 0, song::LAST_BEAT));
     }
 
     out.inserted_beats = pl.inserted_beats;

@@ -147,7 +147,7 @@ EditResult track_mark(Song& song) {
     return done(Info::track_marked);
 }
 
-int beats_prompt_max(int display_unit) { return (song::MAX_BEATS - 1) / std::max(display_unit, 1); }
+int beats_prompt_max(int display_unit) { return song::LAST_BEAT / std::max(display_unit, 1); }
 
 EditResult beats_insert(Song& song, const EditCursor& at, int units, bool cut_notes) {
     if (busy(song)) return {};

@@ -191,13 +191,10 @@ void Playback::apply_entry_update(const EntryUpdate& u) {
     int i = entry_of_slot(u.slot);
     if (i < 0) return;
     TrackHeader& e = song_.playlist[i];
-    e.port = u.port;
-    bool muted = u.muted < 0 ? e.is_muted() : u.muted > 0;
-    e.track_flags = static_cast<std::uint8_t>((u.track_flags & ~song::TF_MUTED) | (muted ? song::TF_MUTED : 0));
-    e.delay = u.delay;
-    e.velocity_transpose = u.velocity_transpose;
-    e.key_transpose = u.key_transpose;
-    e.filters = u.filters;
+    const bool muted = u.muted < 0 ? e.is_muted() : u.muted > 0;
+    song::PlaybackSettings p = u.settings;
+    p.track_flags = static_cast<std::uint8_t>((p.track_flags & ~song::TF_MUTED) | (muted ? song::TF_MUTED : 0));
+    song::set_playback_settings(e, p);
 }
 
 void Playback::silence_track(int slot) {

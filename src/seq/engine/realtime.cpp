@@ -60,12 +60,7 @@ void Realtime::post_entry(int slot, bool silence, int muted) {
     const song::TrackHeader& h = song_.slots[static_cast<std::size_t>(slot)];
     EntryUpdate& u = requests.entry;
     u.slot = static_cast<std::uint8_t>(slot);
-    u.port = h.port;
-    u.track_flags = h.track_flags;
-    u.delay = h.delay;
-    u.velocity_transpose = h.velocity_transpose;
-    u.key_transpose = h.key_transpose;
-    u.filters = h.filters;
+    u.settings = song::playback_settings(h);
     u.silence = silence;
     u.muted = static_cast<std::int8_t>(muted);
     requests.entry_pending.store(true, std::memory_order_release);

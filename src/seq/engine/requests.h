@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "seq/song/track_header.h"
+
 namespace seq::engine {
 
 // Foreground message flags (the request block's flags byte).
@@ -35,12 +37,7 @@ enum class Serving : std::uint8_t { none = 0, idle = 1, engine = 2 };
 // New playback settings for one PlayList entry (mute, channel, delay, ...).
 struct EntryUpdate {
     std::uint8_t slot = 0;
-    std::uint8_t port = 0;
-    std::uint8_t track_flags = 0;
-    std::int16_t delay = 0;
-    std::int8_t velocity_transpose = 0;
-    std::int8_t key_transpose = 0;
-    std::uint8_t filters = 0;
+    song::PlaybackSettings settings;
     bool silence = false;  // release what the track left sounding
     // The entry's muted bit: -1 kept (a solo pass mutes entries the slots do
     // not), 0 cleared, 1 set.

@@ -57,7 +57,7 @@ void Take::put(const EventCell& c) {
 
 void Take::fill_markers(std::int32_t beat) {
     if (!cells_) return;
-    beat = std::min<std::int32_t>(beat, song::MAX_BEATS - 1);
+    beat = std::min<std::int32_t>(beat, song::LAST_BEAT);
     for (std::int32_t b = last_.load(std::memory_order_relaxed) + 1; b <= beat && free_cells() > 0; ++b) {
         put(song::make_beat_mark(b));
         last_.store(b, std::memory_order_release);
@@ -68,7 +68,7 @@ void Take::fill_markers(std::int32_t beat) {
 bool Take::write(std::int32_t beat, int tick, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
     if (!cells_ || full()) return false;
     if (beat >= song::MAX_BEATS) return true;
-    tick = std::clamp(tick, 0, song::TICKS_PER_BEAT - 1);
+    tick = std::clamp(tick, 0, song::LAST_TICK);
     // A stamp from before the take's last cell (bytes stamped before the pass
     // began) joins the take where it stands, keeping the beat in tick order.
     const std::int32_t last = last_.load(std::memory_order_relaxed);

@@ -37,8 +37,8 @@ Cut find_cut(const EventCell* cells, int count, std::int32_t stop_beat, int stop
 
 int Take::close(std::int32_t stop_beat, int stop_tick) {
     if (!cells_) return 0;
-    stop_beat = std::min<std::int32_t>(stop_beat, song::MAX_BEATS - 1);
-    stop_tick = std::clamp(stop_tick, 0, song::TICKS_PER_BEAT - 1);
+    stop_beat = std::min<std::int32_t>(stop_beat, song::LAST_BEAT);
+    stop_tick = std::clamp(stop_tick, 0, song::LAST_TICK);
 
     // 1. The markers up to the stop beat, as far as they fit.
     fill_markers(stop_beat);
@@ -46,7 +46,7 @@ int Take::close(std::int32_t stop_beat, int stop_tick) {
 
     // 2. Everything from the stop position on is dropped.
     const Cut cut = find_cut(cells_, count, stop_beat, stop_tick);
-    const int off_tick = cut.in_stop_beat ? stop_tick : song::TICKS_PER_BEAT - 1;
+    const int off_tick = cut.in_stop_beat ? stop_tick : song::LAST_TICK;
 
     // 3. The keys held at the cut, with the release velocity of their note-off
     //    among the dropped cells if one is there, else their note-on's.

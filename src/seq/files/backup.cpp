@@ -1,10 +1,9 @@
 #include "seq/files/backup.h"
 
 #include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
+#include "platform/files/file_entry.h"
 #include "platform/files/whole_file.h"
 
 namespace seq::files {
@@ -21,9 +20,8 @@ bool make_backup(const std::string& path, const shared::config::ConfigBlock& con
     if (config.BACKUP() == 0) return true;
     std::string bak = backup_name(path);
     if (bak == path) return true;
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT;  // nothing to keep
-    if (::unlink(bak.c_str()) != 0 && errno != ENOENT) return false;
+    if (int err = platform::files::entry_status(path)) return err == ENOENT;  // nothing to keep
+    if (int err = platform::files::remove_file(bak); err != 0 && err != ENOENT) return false;
     std::vector<std::uint8_t> bytes;
     if (platform::files::read_file(path, bytes) != 0) return false;
     return platform::files::write_file_atomic(bak, bytes) == 0;

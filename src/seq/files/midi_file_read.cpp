@@ -60,14 +60,6 @@ bool is_chunk_id(std::span<const std::uint8_t> id) {
     return std::all_of(id.begin(), id.end(), [](std::uint8_t b) { return b >= 0x20 && b < 0x7F; });
 }
 
-int data_bytes_of(std::uint8_t status) {
-    switch (status & 0xF0) {
-    case 0xC0:
-    case 0xD0: return 1;
-    default: return 2;
-    }
-}
-
 // File-wide state of one load.
 struct FileState {
     bool loading = true;
@@ -260,7 +252,7 @@ void TrackChunkReader::finish() {
     if (full_) {
         cut_short();
     } else {
-        int beat_tick = TICKS_PER_BEAT - 1;
+        int beat_tick = LAST_TICK;
         notes_.for_each_sounding(
             [&](int ch, int key) { cells[count_++] = make_event(beat_tick, NOTE_OFF | ch, key, 127); });
     }
@@ -398,7 +390,7 @@ LoadResult MidiFileReader::run() {
         song_.state.unzoom = song_.state.beats_per_measure;
     }
     for (int s = 0; s < TRACK_COUNT; ++s)
-        if (song_.slots[s].holds_data()) song_.recompute_summaries(0, MAX_BEATS - 1, s, SUMMARY_ALL);
+        if (song_.slots[s].holds_data()) song_.recompute_summaries(0, LAST_BEAT, s, SUMMARY_ALL);
     if (failed || cut) r.status = LoadStatus::loading_error;
     return r;
 }

@@ -20,13 +20,6 @@ namespace {
 
 using namespace seq::song;
 
-bool two_data_bytes(std::uint8_t status) {
-    switch (status & 0xF0) {
-    case 0x80: case 0x90: case 0xA0: case 0xB0: case 0xE0: return true;
-    default: return false;
-    }
-}
-
 // Checks and completes the data bytes of an event: data bytes of channel
 // messages are 0..127, tempo cells carry 6..239, a message with one data
 // byte gets NO_DATA as its second. False for a data byte out of range. The
@@ -39,7 +32,7 @@ bool complete_data(std::uint8_t status, std::uint8_t& data1, std::uint8_t& data2
         return true;
     }
     if (data1 & 0x80) return false;
-    if (two_data_bytes(status)) return !(data2 & 0x80);
+    if (data_bytes_of(status) == 2) return !(data2 & 0x80);
     data2 = NO_DATA;
     return true;
 }
@@ -89,7 +82,7 @@ public:
         bool ok = true;
         notes_.for_each_sounding([&](int ch, int key) {
             if (out_ == end_) ok = false;
-            else *out_++ = make_event(TICKS_PER_BEAT - 1, NOTE_OFF | ch, key, 127);
+            else *out_++ = make_event(LAST_TICK, NOTE_OFF | ch, key, 127);
         });
         *out_++ = make_end_mark();
         area_.count = static_cast<int>(out_ - area_.cells);
@@ -181,7 +174,7 @@ Decoded decode_packed(ByteReader& in, bool status_less_tempo, Sink& sink, bool s
             break;
         }
         running = status;
-        if (two_data_bytes(status)) {
+        if (data_bytes_of(status) == 2) {
             if (p == end) break;
             data2 = *p++;
         }

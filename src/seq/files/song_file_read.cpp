@@ -181,7 +181,7 @@ bool SongFileReader::read_settings(TrackHeader& h) {
     h.initial_patch = std::min<std::uint8_t>(patch, NO_VALUE);
     h.initial_volume = std::min<std::uint8_t>(volume, NO_VALUE);
     h.initial_balance = std::min<std::uint8_t>(balance, NO_VALUE);
-    h.looping_beat = std::min<std::uint16_t>(looping_beat, MAX_BEATS - 1);
+    h.looping_beat = std::min<std::uint16_t>(looping_beat, LAST_BEAT);
     return true;
 }
 
@@ -275,7 +275,7 @@ LoadResult SongFileReader::run() {
     auto fail = [&] {
         r.status = LoadStatus::loading_error;
         for (int s = 0; s < TRACK_COUNT; ++s)
-            if (song_.slots[s].holds_data()) song_.recompute_summaries(0, MAX_BEATS - 1, s, SUMMARY_ALL);
+            if (song_.slots[s].holds_data()) song_.recompute_summaries(0, LAST_BEAT, s, SUMMARY_ALL);
         return r;
     };
 
@@ -311,7 +311,7 @@ LoadResult SongFileReader::run() {
         ++r.tracks;
     }
     for (int s = 0; s < TRACK_COUNT; ++s)
-        if (song_.slots[s].holds_data()) song_.recompute_summaries(0, MAX_BEATS - 1, s, SUMMARY_ALL);
+        if (song_.slots[s].holds_data()) song_.recompute_summaries(0, LAST_BEAT, s, SUMMARY_ALL);
     return r;
 }
 

@@ -49,13 +49,6 @@ void write_settings(ByteWriter& out, int slot, const TrackHeader& h) {
     out.u8(h.increment_divisor);
 }
 
-bool two_data_bytes(std::uint8_t status) {
-    switch (status & 0xF0) {
-    case 0x80: case 0x90: case 0xA0: case 0xB0: case 0xE0: return true;
-    default: return false;
-    }
-}
-
 // One loop with its output pointer in a local (cells are at most four bytes).
 void write_cells(ByteWriter& out, const EventCell* cells, int count) {
     std::uint8_t* const begin = out.grow(4 * static_cast<std::size_t>(count) + 1);
@@ -93,7 +86,7 @@ void write_cells(ByteWriter& out, const EventCell* cells, int count) {
                 *p++ = c.data1;
             } else {
                 *p++ = c.data1 & 0x7F;
-                if (two_data_bytes(status)) *p++ = c.data2 & 0x7F;
+                if (data_bytes_of(status) == 2) *p++ = c.data2 & 0x7F;
             }
         }
         }

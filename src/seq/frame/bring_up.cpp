@@ -1,8 +1,6 @@
 // Bring-up of the machine, in the order the program has always followed:
 // screen, card, display context, MIDI port, clock, FM, command-line songs,
 // status line, local control.
-#include <cstdlib>
-
 #include "seq/files/song_loader.h"
 #include "seq/frame/bring_up_songs.h"
 #include "seq/frame/machine.h"
@@ -19,11 +17,6 @@ using shared::config::AUTO_QUIT;
 using shared::config::AUTO_START;
 using shared::config::AUTO_SYSEX;
 
-bool audio_chosen() {
-    const char* v = std::getenv("KOLMAUDIO");
-    return v && *v && std::string_view(v) != "none";
-}
-
 }  // namespace
 
 void Machine::bring_up() {
@@ -32,7 +25,8 @@ void Machine::bring_up() {
 
     // 2. The card: BLASTER and the stored fields are read and kept for the
     // Info view; what opened decides whether there is a card.
-    const shared::midi::CardSettings card = shared::midi::read_card_settings(std::getenv("BLASTER"), s.config);
+    const char* blaster = s.env.blaster ? s.env.blaster->c_str() : nullptr;
+    const shared::midi::CardSettings card = shared::midi::read_card_settings(blaster, s.config);
     shared::midi::CardProbe probe;
     probe.option_x = s.option_given('x');
     probe.midi_chosen = d.midi_chosen;
@@ -65,7 +59,7 @@ void Machine::bring_up() {
         messages.show_message(shared::midi::card_notice_text(shared::midi::CardNotice::unable_to_reset),
                               ui::MESSAGE_WAIT_KEY, s.config.A_MSERR());
         device_error = ui::error_message::CARD_RESET_FAILED;
-    } else if (!probe.option_x && !probe.audio_opened && audio_chosen()) {
+    } else if (!probe.option_x && !probe.audio_opened && d.audio && d.audio->choice().output_named) {
         device_error = ui::error_message::AUDIO_OUTPUT_FAILED;
     }
 

@@ -24,11 +24,6 @@ using shared::screen::NO_KEY;
 constexpr int PASS_WAIT_MS = 16;
 constexpr int IDLE_WAIT_MS = 40;
 
-const char* env(const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v ? v : nullptr;
-}
-
 std::string absolute_from(const std::string& base, const std::string& path) {
     const fs::path p(path);
     return p.is_absolute() ? path : (fs::path(base) / p).lexically_normal().string();
@@ -55,17 +50,17 @@ bool open_devices(const Startup& s, Devices& d, std::string& error) {
     d.screen = std::make_unique<shared::screen::Screen>();
     platform::term::SessionOptions options;
     options.script_start = s.console_keys.script_position();
-    d.term = platform::term::TermSession::open(d.screen.get(), options, error);
+    d.term = platform::term::TermSession::open(d.screen.get(), s.env, options, error);
     if (!d.term) return false;
-    if (const char* save = env("KOLMSAVE")) d.save_path = absolute_from(s.start_dir, save);
+    if (!s.env.save_file.empty()) d.save_path = absolute_from(s.start_dir, s.env.save_file);
     d.timer = platform::clock::make_thread_timer();
     // -x: simulation, nothing of the card is opened.
     if (s.option_given('x')) return true;
-    d.midi_chosen = shared::midi::midi_chosen_by(std::getenv("KOLMMIDI"));
-    d.midi = platform::midi::open_midi_device(platform::midi::midi_spec_from_environment(), d.midi_error);
+    d.midi_chosen = shared::midi::midi_chosen_by(s.env.midi.c_str());
+    d.midi = platform::midi::open_midi_device(platform::midi::midi_spec_from_environment(s.env), d.midi_error);
     // "none" is no device: with nothing else open the program simulates.
     if (d.midi && d.midi->backend() == platform::midi::MidiBackend::none) d.midi.reset();
-    d.audio = platform::audio::AudioSystem::from_environment();
+    d.audio = platform::audio::AudioSystem::from_environment(s.env);
     d.audio_errors = d.audio->errors();
     return true;
 }
@@ -158,7 +153,7 @@ void Machine::print_environment_notes() {
     for (const std::string& w : d.term->warnings()) std::fprintf(stderr, "kol: %s\n", w.c_str());
     if (d.midi_chosen && !d.midi_error.empty()) std::fprintf(stderr, "kol: %s\n", d.midi_error.c_str());
     // The default output failing on a machine without sound is no news.
-    if (!env("KOLMAUDIO") && !env("KOLMOPL")) return;
+    if (!d.audio || !d.audio->choice().named) return;
     for (const std::string& e : d.audio_errors) std::fprintf(stderr, "kol: %s\n", e.c_str());
 }
 

@@ -191,7 +191,7 @@ Machine::PassResult Machine::run_pass() {
 
     // 1. A pass has been played; the first engine tick is (start beat, 0).
     s.config.set_AUTO(static_cast<std::uint8_t>(s.config.AUTO() | shared::config::AUTO_PASSED));
-    st.set_transport(pass.start_beat - 1, song::TICKS_PER_BEAT - 1);
+    st.set_transport(pass.start_beat - 1, song::LAST_TICK);
 
     // 2.-3. Panic first if wanted; START or CONTINUE to the followers.
     if (config.PANIC() & shared::config::PANIC_BEFORE) rt.panic(st.current_track);

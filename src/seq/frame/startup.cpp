@@ -9,6 +9,7 @@
 #include "platform/files/disk_error.h"
 #include "seq/frame/machine.h"
 #include "seq/song/pool.h"
+#include "seq/ui/notes_text.h"
 #include "shared/config/banner.h"
 #include "shared/config/config_image.h"
 
@@ -82,7 +83,7 @@ std::string information_block(const Startup& s) {
            "- Stack   : " + std::to_string(s.stack_bytes) + " bytes\n";
 }
 
-StartResult start_up(Startup& s, const Environment& env, const CurrentDirReader& current_dir) {
+StartResult start_up(Startup& s, const platform::env::Environment& env, const CurrentDirReader& current_dir) {
     // 1. The options only add to the stored AUTO setting.
     std::uint8_t autos = s.config.AUTO();
     if (s.option_given('y')) autos |= AUTO_SYSEX;
@@ -116,7 +117,10 @@ StartResult start_up(Startup& s, const Environment& env, const CurrentDirReader&
     if (env.music_dir) s.music_dir = absolute_from(s.start_dir, *env.music_dir);
     if (env.sysex_dir) s.sysex_dir = absolute_from(s.start_dir, *env.sysex_dir);
     if (env.help_file) s.help_file = absolute_from(s.start_dir, *env.help_file);
-    s.fixed_now = env.now;
+    if (seq::ui::DateTime t; env.now && seq::ui::parse_date_time(*env.now, t))
+        s.fixed_now = env.now;
+    else if (env.now)
+        print(s.err, "kol: KOLMNOW=" + *env.now + ": not a date and time YYYY-MM-DD HH:MM:SS, ignored\n");
 
     // 6. File calls report failures through errno and raise the flag.
     platform::files::disk_error_clear();
@@ -152,8 +156,9 @@ int finish(Startup& s) {
 int run_kol(int argc, const char* const* argv) {
     Startup s;
     s.options = Options::parse(argc, argv);
-    s.wait_key = [&s] { s.console_keys.wait_key(); };
-    switch (start_up(s, read_environment())) {
+    s.env = platform::env::read_environment();
+    s.wait_key = [&s] { s.console_keys.wait_key(s.env); };
+    switch (start_up(s, s.env)) {
     case StartResult::stopped_ok: return EXIT_OK;
     case StartResult::stopped_failed: return EXIT_FAILED;
     case StartResult::run: break;

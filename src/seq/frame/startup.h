@@ -26,7 +26,7 @@
 #include <string>
 
 #include "platform/term/console_keys.h"
-#include "seq/frame/environment.h"
+#include "platform/env/environment.h"
 #include "seq/frame/options.h"
 #include "seq/frame/startup_random.h"
 #include "seq/song/song.h"
@@ -45,6 +45,8 @@ enum class StartResult { run, stopped_ok, stopped_failed };
 
 struct Startup {
     Options options;
+    // Read once at start; the machine opens its devices with it.
+    platform::env::Environment env;
     shared::config::ConfigBlock config = shared::config::config_load();  // run-time copy
     Random random;
 
@@ -78,7 +80,7 @@ struct Startup {
 // cannot be read); the default asks the system.
 using CurrentDirReader = std::function<std::string()>;
 std::string read_current_dir();
-StartResult start_up(Startup& s, const Environment& env, const CurrentDirReader& current_dir = read_current_dir);
+StartResult start_up(Startup& s, const platform::env::Environment& env, const CurrentDirReader& current_dir = read_current_dir);
 
 // The exit steps after run_machine; returns the exit status.
 int finish(Startup& s);

@@ -16,6 +16,8 @@ namespace seq::song {
 
 inline constexpr int TICKS_PER_BEAT = 192;
 inline constexpr int MAX_BEATS = 10000;   // beats 0..9999
+inline constexpr int LAST_BEAT = MAX_BEATS - 1;      // 9999
+inline constexpr int LAST_TICK = TICKS_PER_BEAT - 1; // 191
 inline constexpr int MAX_CELLS = 16380;   // 128 blocks of 128 cells, less four
 inline constexpr int TEMPO_MIN = 6;
 inline constexpr int TEMPO_MAX = 239;
@@ -46,6 +48,17 @@ inline constexpr std::uint8_t CHANNEL_AFTERTOUCH = 0xD0;
 inline constexpr std::uint8_t PITCH_BENDER = 0xE0;
 inline constexpr std::uint8_t TEMPO_CHANGE = 0xF0;  // 0xF1..0xFF are tempo cells too
 inline constexpr std::uint8_t NO_DATA = 0xFF;       // missing second data byte
+
+// Data bytes after a cell's status byte: one for program change, channel
+// aftertouch and tempo cells, two for every other channel message.
+inline constexpr int data_bytes_of(std::uint8_t status) {
+    switch (status & 0xF0) {
+    case PROGRAM_CHANGE:
+    case CHANNEL_AFTERTOUCH:
+    case TEMPO_CHANGE: return 1;
+    default: return 2;
+    }
+}
 
 struct EventCell {
     std::uint8_t tick = 0;  // byte 0: tick 0..191 or a marker kind

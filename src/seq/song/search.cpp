@@ -46,54 +46,45 @@ bool Song::is_empty(int slot) const {
     return true;
 }
 
-// Only event cells match: a BEAT_MARK's number bytes read like a status and a
-// key (beat 640 = 0x80, 0x02), and must never pair with a note.
-EventCell* Song::find_note_off(EventCell* note_on, int* beats_crossed) {
+namespace {
+
+// The walk both partners share: from `from` one cell at a time in `step`'s
+// direction to the list's end (or start), for an event cell of the same
+// channel and key whose status class is `wanted`; one of class `stop` ends the
+// walk empty-handed. Only event cells match: a BEAT_MARK's number bytes read
+// like a status and a key (beat 640 = 0x80, 0x02), and must never pair with a note.
+EventCell* find_partner(EventCell* from, int step, std::uint8_t wanted, std::uint8_t stop, int* beats_crossed) {
     int crossed = 0;
     EventCell* found = nullptr;
-    if (note_on && note_on->is_event()) {
-        const std::uint8_t off = NOTE_OFF | note_on->channel();
-        const std::uint8_t on = NOTE_ON | note_on->channel();
-        const std::uint8_t key = note_on->data1;
-        for (EventCell* c = note_on + 1; !c->is_end_mark(); ++c) {
+    if (from && from->is_event()) {
+        const std::uint8_t want = wanted | from->channel();
+        const std::uint8_t other = stop | from->channel();
+        const std::uint8_t key = from->data1;
+        for (EventCell* c = from + step; step > 0 ? !c->is_end_mark() : !c->is_start_mark(); c += step) {
             if (c->is_beat_mark()) {
                 ++crossed;
                 continue;
             }
             if (!c->is_event() || c->data1 != key) continue;
-            if (c->status == off) {
+            if (c->status == want) {
                 found = c;
                 break;
             }
-            if (c->status == on) break;
+            if (c->status == other) break;
         }
     }
     if (beats_crossed) *beats_crossed = crossed;
     return found;
 }
 
+}  // namespace
+
+EventCell* Song::find_note_off(EventCell* note_on, int* beats_crossed) {
+    return find_partner(note_on, +1, NOTE_OFF, NOTE_ON, beats_crossed);
+}
+
 EventCell* Song::find_note_on(EventCell* note_off, int* beats_crossed) {
-    int crossed = 0;
-    EventCell* found = nullptr;
-    if (note_off && note_off->is_event()) {
-        const std::uint8_t off = NOTE_OFF | note_off->channel();
-        const std::uint8_t on = NOTE_ON | note_off->channel();
-        const std::uint8_t key = note_off->data1;
-        for (EventCell* c = note_off - 1; !c->is_start_mark(); --c) {
-            if (c->is_beat_mark()) {
-                ++crossed;
-                continue;
-            }
-            if (!c->is_event() || c->data1 != key) continue;
-            if (c->status == on) {
-                found = c;
-                break;
-            }
-            if (c->status == off) break;
-        }
-    }
-    if (beats_crossed) *beats_crossed = crossed;
-    return found;
+    return find_partner(note_off, -1, NOTE_ON, NOTE_OFF, beats_crossed);
 }
 
 }  // namespace seq::song

@@ -73,18 +73,15 @@ void Song::copy_track_settings(int destination, int source, bool with_channel) {
     if (!is_slot(destination) || !is_slot(source) || destination == source) return;
     TrackHeader& d = slots[destination];
     const TrackHeader& s = slots[source];
-    d.port = s.port;
-    d.delay = s.delay;
-    d.velocity_transpose = s.velocity_transpose;
-    d.key_transpose = s.key_transpose;
+    PlaybackSettings p = playback_settings(s);
+    if (!with_channel) p.track_flags = d.track_flags;
+    set_playback_settings(d, p);
     d.loops = s.loops;
-    d.filters = s.filters;
     d.initial_bank = s.initial_bank;
     d.initial_patch = s.initial_patch;
     d.initial_volume = s.initial_volume;
     d.initial_balance = s.initial_balance;
     d.looping_beat = s.looping_beat;
-    if (with_channel) d.track_flags = s.track_flags;
 }
 
 bool Song::share_initial_settings(int slot, bool include_empty) {

@@ -10,7 +10,7 @@ std::int32_t Song::track_play_length(const TrackHeader& h) {
     const std::int32_t beats = h.beats;
     // A loop region starting at or after the end is empty: no repetition.
     if (!h.looping_on() || h.looping_beat >= beats) return beats;
-    if (h.loop_count() == LOOPS_ENDLESS) return MAX_BEATS - 1;
+    if (h.loop_count() == LOOPS_ENDLESS) return LAST_BEAT;
     return beats + (beats - std::int32_t(h.looping_beat)) * h.loop_count();
 }
 

@@ -92,7 +92,7 @@ void Song::recompute_summaries(int from_beat, int to_beat, int slot, int which) 
     TrackHeader& h = slots[slot];
     if (!h.events || h.cells < 2) return;
     from_beat = std::max(from_beat, 0);
-    to_beat = std::min(to_beat, MAX_BEATS - 1);
+    to_beat = std::min(to_beat, LAST_BEAT);
     if (from_beat > to_beat) return;
 
     const std::uint8_t keep = which == SUMMARY_NOTES ? 0xFE : which == SUMMARY_OTHERS ? 0x81 : 0x80;

@@ -105,6 +105,30 @@ struct TrackHeader {
     bool filters_on() const { return filters & FILTERS_ON; }
 };
 
+// The header fields a pass plays a track by: copied as one from a slot to its
+// PlayList entry (through the engine's entry update) and between slots.
+struct PlaybackSettings {
+    std::uint8_t port = PORT_MIDI;
+    std::uint8_t track_flags = TF_ANY_CHANNEL;
+    std::int16_t delay = 0;
+    std::int8_t velocity_transpose = 0;
+    std::int8_t key_transpose = 0;
+    std::uint8_t filters = 0;
+};
+
+inline PlaybackSettings playback_settings(const TrackHeader& h) {
+    return {h.port, h.track_flags, h.delay, h.velocity_transpose, h.key_transpose, h.filters};
+}
+
+inline void set_playback_settings(TrackHeader& h, const PlaybackSettings& p) {
+    h.port = p.port;
+    h.track_flags = p.track_flags;
+    h.delay = p.delay;
+    h.velocity_transpose = p.velocity_transpose;
+    h.key_transpose = p.key_transpose;
+    h.filters = p.filters;
+}
+
 // Channel as shown to the user: 1..16 MIDI, 17..32 FM, 0 = no fixed channel.
 inline int shown_channel(const TrackHeader& h) {
     if (!h.has_fixed_channel()) return 0;

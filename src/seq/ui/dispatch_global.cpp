@@ -125,7 +125,7 @@ bool Dispatcher::control_key(KeyCode key) {
         if (idle()) {
             compute_grid(ui, st);
             const std::int32_t beat = round_down(std::max<std::int32_t>(st.transport().beat, 0), ui.grid_step);
-            c_.track().looping_beat = static_cast<std::uint16_t>(std::min<std::int32_t>(beat, song::MAX_BEATS - 1));
+            c_.track().looping_beat = static_cast<std::uint16_t>(std::min<std::int32_t>(beat, song::LAST_BEAT));
             show_info(INFO_LOOPING_BEAT);
             ui.redraw = std::max(ui.redraw, REDRAW_PARTS);
             recompute_song_length();
@@ -146,7 +146,7 @@ bool Dispatcher::control_key(KeyCode key) {
     case ctrl::V:
         for (int t = 0; t < song::TRACK_COUNT; ++t)
             if (c_.song.slots[static_cast<std::size_t>(t)].holds_data() && c_.song.slots[static_cast<std::size_t>(t)].events)
-                c_.song.recompute_summaries(0, song::MAX_BEATS - 1, t, song::SUMMARY_ALL);
+                c_.song.recompute_summaries(0, song::LAST_BEAT, t, song::SUMMARY_ALL);
         ui.redraw = REDRAW_ALL;
         return true;
     case ctrl::W:

@@ -78,7 +78,7 @@ void Display::settle_summaries() {
     auto& pending = c_.ui.pending_summaries;
     auto recompute = [this](int t) {
         if (song::is_track_slot(t) && c_.song.slots[static_cast<std::size_t>(t)].events)
-            c_.song.recompute_summaries(0, song::MAX_BEATS - 1, t, song::SUMMARY_ALL);
+            c_.song.recompute_summaries(0, song::LAST_BEAT, t, song::SUMMARY_ALL);
     };
     if (c_.ui.current_view == VIEW_GLOBAL) {
         // The Global view shows every summary: all pending ones now.

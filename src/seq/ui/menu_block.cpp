@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::string_view BLOCK_MENU =
     "Block: $copy $paste $kut $over $join $del $wipe - $beg $end $zero $glide $size $trk - $manip";
-constexpr int REPEAT_MAX = song::MAX_BEATS - 1;
+constexpr int REPEAT_MAX = song::LAST_BEAT;
 
 // A repeat prompt, then the paste, paste over or join it asks for; false
 // when Esc cancelled it.

@@ -11,11 +11,9 @@ using namespace shared::screen;
 
 namespace {
 
-constexpr std::int32_t LAST_BEAT = song::MAX_BEATS - 1;
-constexpr int LAST_TICK = song::TICKS_PER_BEAT - 1;
 
 // The largest multiple of the increment that is still a tick of the beat.
-int last_tick_step(int increment) { return (LAST_TICK / increment) * increment; }
+int last_tick_step(int increment) { return (song::LAST_TICK / increment) * increment; }
 
 }  // namespace
 
@@ -127,7 +125,7 @@ bool move_time_cursor(KeyCode key, TimeCursor& cur, int increment, int unit, std
         return true;
     case key::END:
         // Mended: the end of the unit is never past the last beat of a track.
-        b = std::min((b / u + 1) * u - 1, LAST_BEAT);
+        b = std::min((b / u + 1) * u - 1, song::LAST_BEAT);
         t = last_tick_step(i);
         return true;
     case key::LEFT:
@@ -144,7 +142,7 @@ bool move_time_cursor(KeyCode key, TimeCursor& cur, int increment, int unit, std
     case key::RIGHT:
         if (t + i < song::TICKS_PER_BEAT) {
             t += i;
-        } else if (b < LAST_BEAT) {
+        } else if (b < song::LAST_BEAT) {
             ++b;
             t += i - song::TICKS_PER_BEAT;
         }
@@ -155,7 +153,7 @@ bool move_time_cursor(KeyCode key, TimeCursor& cur, int increment, int unit, std
         t = 0;
         return true;
     case key::CTRL_RIGHT:
-        b = std::min<std::int32_t>(b + 1, LAST_BEAT);
+        b = std::min<std::int32_t>(b + 1, song::LAST_BEAT);
         t = 0;
         return true;
     case key::CTRL_HOME:
@@ -168,7 +166,7 @@ bool move_time_cursor(KeyCode key, TimeCursor& cur, int increment, int unit, std
             b = 0;
             t = 0;
         } else {
-            b = std::min(last_beat, LAST_BEAT);
+            b = std::min(last_beat, song::LAST_BEAT);
             t = last_tick_step(i);
         }
         return true;
@@ -179,7 +177,7 @@ bool move_time_cursor(KeyCode key, TimeCursor& cur, int increment, int unit, std
         }
         return true;
     case key::ALT_RIGHT:
-        if (b + u <= LAST_BEAT) {
+        if (b + u <= song::LAST_BEAT) {
             b += u;
             t = 0;
         }
@@ -190,7 +188,7 @@ bool move_time_cursor(KeyCode key, TimeCursor& cur, int increment, int unit, std
 
 bool move_time_cursor(UiContext& c, KeyCode key) {
     song::SongPosition p = c.song.state.transport();
-    TimeCursor cur{std::clamp<std::int32_t>(p.beat, 0, LAST_BEAT), std::clamp(p.tick, 0, LAST_TICK)};
+    TimeCursor cur{std::clamp<std::int32_t>(p.beat, 0, song::LAST_BEAT), std::clamp(p.tick, 0, song::LAST_TICK)};
     std::int32_t last = -1;
     if (key == key::CTRL_END) {
         const int t = c.current_track();
@@ -253,7 +251,7 @@ void set_increment(UiContext& c) {
 // --- goto ---------------------------------------------------------------
 
 void goto_beat(UiContext& c, std::int32_t beat) {
-    c.song.state.set_transport(std::clamp<std::int32_t>(beat, 0, LAST_BEAT), 0);
+    c.song.state.set_transport(std::clamp<std::int32_t>(beat, 0, song::LAST_BEAT), 0);
 }
 
 void goto_joker(UiContext& c) {

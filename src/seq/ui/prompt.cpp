@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "seq/song/cell.h"
 #include "seq/ui/message.h"
 #include "seq/ui/prompt_field.h"
 
@@ -174,12 +175,11 @@ int Prompts::edit_number_suffixed(std::string& buffer, std::string_view suffix, 
 }
 
 bool Prompts::ask_position(std::string_view label, int& beat, int& tick, KeyCode first_key) {
-    constexpr int LAST_BEAT = 9999, LAST_TICK = 191;
     screen_.clear_line(MESSAGE_ROW);
     screen_.write_text(label);
-    int r = edit_number(" beat=", beat, 0, LAST_BEAT, first_key, 0);
+    int r = edit_number(" beat=", beat, 0, song::LAST_BEAT, first_key, 0);
     if (r != NUMBER_STORED && r != NUMBER_EMPTY) return false;
-    r = edit_number("tick=", tick, 0, LAST_TICK, NO_KEY, 0);
+    r = edit_number("tick=", tick, 0, song::LAST_TICK, NO_KEY, 0);
     return r == NUMBER_STORED || r == NUMBER_EMPTY;
 }
 

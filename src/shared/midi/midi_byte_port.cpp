@@ -7,7 +7,7 @@ constexpr std::uint8_t ACTIVE_SENSING_BYTE = 0xFE;
 }
 
 MidiBytePort::MidiBytePort(std::size_t capacity, std::unique_ptr<platform::midi::MidiDevice> device)
-    : device_(std::move(device)), ring_(capacity < 2 ? 2 : capacity) {}
+    : link_(std::move(device)), ring_(capacity < 2 ? 2 : capacity) {}
 
 MidiBytePort::~MidiBytePort() { port_stop(); }
 
@@ -18,29 +18,17 @@ void MidiBytePort::set_tap(ByteTap* tap) {
 
 bool MidiBytePort::port_start() {
     clear();
-    if (device_ == nullptr) return true;
-    if (!device_->start_input(*this)) return false;
-    // start_input() also cleared the device's write failure.
-    output_failed_.store(false, std::memory_order_release);
-    output_failure_reported_.store(false, std::memory_order_release);
-    return true;
+    return link_.start(*this);
 }
 
-void MidiBytePort::port_stop() {
-    if (device_ != nullptr) device_->stop_input();
-}
+void MidiBytePort::port_stop() { link_.stop(); }
 
 void MidiBytePort::out_byte(std::uint8_t byte) { out_bytes(&byte, 1); }
 
 void MidiBytePort::out_bytes(const std::uint8_t* bytes, std::size_t count) {
-    if (device_ == nullptr || count == 0) return;
+    if (link_.simulated() || count == 0) return;
     std::lock_guard lock(output_mutex_);
-    if (!device_->write(bytes, count)) output_failed_.store(true, std::memory_order_release);
-}
-
-bool MidiBytePort::take_output_failure() {
-    if (!output_failed()) return false;
-    return !output_failure_reported_.exchange(true, std::memory_order_acq_rel);
+    link_.write(bytes, count);
 }
 
 void MidiBytePort::on_midi_byte(std::uint8_t byte) {

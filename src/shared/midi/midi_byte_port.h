@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/midi/midi_device.h"
+#include "shared/midi/device_link.h"
 
 namespace shared::midi {
 
@@ -50,8 +51,8 @@ public:
     MidiBytePort(const MidiBytePort&) = delete;
     MidiBytePort& operator=(const MidiBytePort&) = delete;
 
-    bool simulated() const { return device_ == nullptr; }
-    platform::midi::MidiDevice* device() const { return device_.get(); }
+    bool simulated() const { return link_.simulated(); }
+    platform::midi::MidiDevice* device() const { return link_.device(); }
 
     void set_tap(ByteTap* tap);
 
@@ -65,8 +66,8 @@ public:
     // once per failure.
     void out_byte(std::uint8_t byte);
     void out_bytes(const std::uint8_t* bytes, std::size_t count);
-    bool output_failed() const { return output_failed_.load(std::memory_order_acquire); }
-    bool take_output_failure();
+    bool output_failed() const { return link_.output_failed(); }
+    bool take_output_failure() { return link_.take_output_failure(); }
 
     // The next byte, or -1 when the ring is empty.
     int read_byte();
@@ -87,7 +88,7 @@ public:
     void clear();
 
 private:
-    std::unique_ptr<platform::midi::MidiDevice> device_;
+    DeviceLink link_;
     ByteTap* tap_ = nullptr;
 
     std::vector<std::atomic<std::uint8_t>> ring_;
@@ -98,8 +99,6 @@ private:
     std::condition_variable arrived_;
 
     std::mutex output_mutex_;
-    std::atomic<bool> output_failed_{false};
-    std::atomic<bool> output_failure_reported_{false};
 };
 
 }  // namespace shared::midi

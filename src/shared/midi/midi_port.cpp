@@ -11,14 +11,14 @@ bool is_system_common(std::uint8_t status) { return status >= 0xF0 && status < 0
 
 }  // namespace
 
-MidiPort::MidiPort(std::unique_ptr<platform::midi::MidiDevice> device) : device_(std::move(device)) {}
+MidiPort::MidiPort(std::unique_ptr<platform::midi::MidiDevice> device) : link_(std::move(device)) {}
 
 MidiPort::~MidiPort() { port_stop(); }
 
 void MidiPort::set_stamp_source(StampSource source) {
     stamp_source_ = std::move(source);
-    if (device_ != nullptr && stamp_source_) {
-        device_->set_position_source([src = stamp_source_] {
+    if (!link_.simulated() && stamp_source_) {
+        link_.device()->set_position_source([src = stamp_source_] {
             const Stamp s = src();
             return std::pair<int, int>{s.beat, s.tick};
         });
@@ -41,21 +41,14 @@ bool MidiPort::port_start() {
     arrivals_lost_.store(false);
     overflow_.store(false, std::memory_order_release);
     release_ring();
-    if (device_ == nullptr) return true;
+    if (link_.simulated()) return true;
     device_owner_.take_waiting();
     running_status_ = 0;
     release_device();
-    if (!device_->start_input(*this)) return false;
-    // start_input() also cleared the device's write failure: a stuck device
-    // gets another chance, and a new failure is reported again.
-    output_failed_.store(false, std::memory_order_release);
-    output_failure_reported_.store(false, std::memory_order_release);
-    return true;
+    return link_.start(*this);
 }
 
-void MidiPort::port_stop() {
-    if (device_ != nullptr) device_->stop_input();
-}
+void MidiPort::port_stop() { link_.stop(); }
 
 // --- output ----------------------------------------------------------------
 
@@ -71,17 +64,15 @@ std::uint32_t message_unit(std::uint8_t status, std::uint8_t data1, std::uint8_t
 }  // namespace
 
 bool MidiPort::write_unit(const std::uint8_t* bytes, std::size_t count) {
-    if (device_->write(bytes, count)) return true;
-    output_failed_.store(true, std::memory_order_release);
-    return false;
+    return link_.write(bytes, count);
 }
 
 void MidiPort::out_byte(std::uint8_t byte) {
-    if (device_ != nullptr) queue_unit(UNIT_RAW | byte);
+    if (!link_.simulated()) queue_unit(UNIT_RAW | byte);
 }
 
 void MidiPort::out_message(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
-    if (device_ != nullptr) queue_unit(message_unit(status, data1, data2));
+    if (!link_.simulated()) queue_unit(message_unit(status, data1, data2));
 }
 
 // Queued first, then sent if the device is free: whoever owns it sends what
@@ -94,7 +85,7 @@ void MidiPort::queue_unit(std::uint32_t unit) {
 }
 
 void MidiPort::out_bytes(const std::uint8_t* bytes, std::size_t count) {
-    if (device_ == nullptr || count == 0) return;
+    if (link_.simulated() || count == 0) return;
     device_owner_.take_waiting();
     send_queued();
     running_status_ = 0;
@@ -119,7 +110,7 @@ void MidiPort::send_queued() {
         }
     }
     // A message was dropped: the wire misses something the song sent.
-    if (sends_lost_.exchange(false)) output_failed_.store(true, std::memory_order_release);
+    if (sends_lost_.exchange(false)) link_.mark_failed();
 }
 
 void MidiPort::send_message(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
@@ -149,10 +140,7 @@ void MidiPort::send_message(std::uint8_t status, std::uint8_t data1, std::uint8_
     if (!write_unit(unit, n)) running_status_ = 0;
 }
 
-bool MidiPort::take_output_failure() {
-    if (!output_failed()) return false;
-    return !output_failure_reported_.exchange(true, std::memory_order_acq_rel);
-}
+bool MidiPort::take_output_failure() { return link_.take_output_failure(); }
 
 // --- input -----------------------------------------------------------------
 

@@ -58,6 +58,7 @@
 #include <string>
 
 #include "platform/midi/midi_device.h"
+#include "shared/midi/device_link.h"
 #include "shared/midi/midi_port_queue.h"
 
 namespace shared::midi {
@@ -110,8 +111,8 @@ public:
     }
 
     // True when no device stands behind the port (-x, nothing opened).
-    bool simulated() const { return device_ == nullptr; }
-    platform::midi::MidiDevice* device() const { return device_.get(); }
+    bool simulated() const { return link_.simulated(); }
+    platform::midi::MidiDevice* device() const { return link_.device(); }
 
     // Empties the ring (indices 0, overflow cleared) and starts input. In
     // simulation it succeeds at once. False when the device's input cannot be
@@ -143,7 +144,7 @@ public:
 
     // Sticky: a write failed (stuck or lost device). take_output_failure() is
     // true once per failure, so the program reports it once.
-    bool output_failed() const { return output_failed_.load(std::memory_order_acquire); }
+    bool output_failed() const { return link_.output_failed(); }
     bool take_output_failure();
 
     // --- input ---
@@ -209,7 +210,7 @@ private:
     void send_message(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
     bool write_unit(const std::uint8_t* bytes, std::size_t count);
 
-    std::unique_ptr<platform::midi::MidiDevice> device_;
+    DeviceLink link_;
     StampSource stamp_source_;
     InputWake wake_ = nullptr;
     void* wake_context_ = nullptr;
@@ -230,8 +231,6 @@ private:
     WordQueue<4096> sends_;
     std::atomic<bool> sends_lost_{false};  // a unit found the queue full
     std::uint8_t running_status_ = 0;      // the device's owner's
-    std::atomic<bool> output_failed_{false};
-    std::atomic<bool> output_failure_reported_{false};
 
     std::atomic<std::uint32_t> sim_sysex_{SIM_SYSEX_END};
 };

@@ -49,6 +49,22 @@ TEST(AudioChoice, FromTheVariables) {
     }
 }
 
+TEST(AudioChoice, SaysWhetherTheUserChose) {
+    // A failure of the default output on a machine without sound is no news;
+    // one of a chosen output is.
+    std::vector<std::string> errors;
+    const AudioChoice unset = parse_audio_choice("", nullptr, errors);
+    EXPECT_FALSE(unset.named);
+    EXPECT_FALSE(unset.output_named);
+    const AudioChoice none = parse_audio_choice("none", nullptr, errors);
+    EXPECT_TRUE(none.named);
+    EXPECT_FALSE(none.output_named);
+    const AudioChoice core = parse_audio_choice(nullptr, "fast", errors);
+    EXPECT_TRUE(core.named);
+    EXPECT_FALSE(core.output_named);
+    EXPECT_TRUE(parse_audio_choice("jack", nullptr, errors).output_named);
+}
+
 TEST(AudioSystem, DeviceThatCannotOpenIsReportedAndTheProgramGoesOn) {
     AudioChoice choice;
     choice.output = Output::alsa;

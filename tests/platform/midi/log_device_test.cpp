@@ -117,14 +117,13 @@ TEST(MidiSpec, NoneAndBadSpecs) {
 }
 
 TEST(MidiSpec, EnvironmentWinsOverTheDefault) {
-    const char* old = std::getenv("KOLMMIDI");
-    const std::string saved = old ? old : "";
-    setenv("KOLMMIDI", "log:/tmp/x.log", 1);
-    EXPECT_EQ(midi_spec_from_environment(), "log:/tmp/x.log");
-    setenv("KOLMMIDI", "", 1);
-    EXPECT_EQ(midi_spec_from_environment(), default_midi_spec());
-    if (old) setenv("KOLMMIDI", saved.c_str(), 1);
-    else unsetenv("KOLMMIDI");
+    const auto env_with = [](const char* kolmmidi) {
+        return platform::env::read_environment(
+            [kolmmidi](const char* name) { return std::string(name) == "KOLMMIDI" ? kolmmidi : nullptr; });
+    };
+    EXPECT_EQ(midi_spec_from_environment(env_with("log:/tmp/x.log")), "log:/tmp/x.log");
+    EXPECT_EQ(midi_spec_from_environment(env_with("")), default_midi_spec());
+    EXPECT_EQ(midi_spec_from_environment(env_with(nullptr)), default_midi_spec());
 }
 
 }  // namespace

@@ -134,8 +134,7 @@ protected:
     BellSession() : HeadlessFixture("kolm_bell_") {}
     void SetUp() override {
         HeadlessFixture::SetUp();
-        unsetenv("KOLMKEYS");
-        setenv("KOLMSCREEN", dir.c_str(), 1);
+        env.screen_dir = dir.string();
     }
 };
 
@@ -143,7 +142,7 @@ TEST_F(BellSession, TheExitDumpCountsTheBellsRung) {
     {
         Screen screen;
         std::string error;
-        auto session = TermSession::open(&screen, {}, error);
+        auto session = TermSession::open(&screen, env, {}, error);
         ASSERT_TRUE(session) << error;
         for (int i = 0; i < 2; ++i) {
             session->request_bell();
@@ -161,7 +160,7 @@ TEST_F(BellSession, TheExitDumpCountsTheBellsRung) {
     std::filesystem::remove(dir / "exit.bells");
     Screen screen;
     std::string error;
-    auto session = TermSession::open(&screen, {}, error);
+    auto session = TermSession::open(&screen, env, {}, error);
     ASSERT_TRUE(session) << error;
     session->present();
     session->close();

@@ -25,7 +25,7 @@ protected:
         SessionOptions o;
         o.script_start = waits.script_position();
         std::string error;
-        auto s = TermSession::open(&screen, o, error);
+        auto s = TermSession::open(&screen, env, o, error);
         EXPECT_TRUE(s) << error;
         return s;
     }
@@ -35,7 +35,7 @@ protected:
 TEST_F(ConsoleWait, TakesTheFirstScriptKeyAndTheSessionGoesOn) {
     script("@wait 5 F1 \"b\" @wait 5 ENTER\n");
     ConsoleKeys waits;
-    EXPECT_EQ(waits.wait_key(), key::F1);
+    EXPECT_EQ(waits.wait_key(env), key::F1);
     EXPECT_EQ(waits.script_position(), 2u);
     auto session = session_after(waits);
     ASSERT_TRUE(session);
@@ -47,20 +47,20 @@ TEST_F(ConsoleWait, TakesTheFirstScriptKeyAndTheSessionGoesOn) {
 TEST_F(ConsoleWait, ScriptUsedUpWithNoTerminalEndsInput) {
     script("\"a\"");
     ConsoleKeys waits;
-    EXPECT_EQ(waits.wait_key(), 'a');
-    EXPECT_EQ(waits.wait_key(), NO_MORE_KEYS);
+    EXPECT_EQ(waits.wait_key(env), 'a');
+    EXPECT_EQ(waits.wait_key(env), NO_MORE_KEYS);
     auto session = session_after(waits);
     ASSERT_TRUE(session);
     EXPECT_EQ(session->keyboard().wait_key(), NO_MORE_KEYS);
 }
 
 TEST_F(ConsoleWait, UnreadableScriptWaitsForNothingAndTheSessionSaysWhy) {
-    setenv("KOLMKEYS", (dir / "missing").c_str(), 1);
+    env.keys = (dir / "missing").string();
     ConsoleKeys waits;
-    EXPECT_EQ(waits.wait_key(), NO_MORE_KEYS);
+    EXPECT_EQ(waits.wait_key(env), NO_MORE_KEYS);
     EXPECT_EQ(waits.script_position(), 0u);
     std::string error;
-    EXPECT_FALSE(TermSession::open(&screen, {}, error));
+    EXPECT_FALSE(TermSession::open(&screen, env, {}, error));
     EXPECT_NE(error.find("KOLMKEYS: " + (dir / "missing").string()), std::string::npos) << error;
 }
 

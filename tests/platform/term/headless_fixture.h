@@ -1,15 +1,17 @@
 #pragma once
 // A headless session's surroundings for tests: a scratch directory, the key
-// script written there and named by KOLMKEYS, KOLMTERM=none so the test's own
-// terminal never types, and the environment given back afterwards.
+// script written there and named by the environment's KOLMKEYS, and
+// KOLMTERM=none so the test's own terminal never types. The environment is a
+// value (`env`) handed to the session; the process environment is untouched.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "platform/env/environment.h"
 
 namespace platform::term {
 
@@ -20,25 +22,16 @@ protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() / (prefix_ + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
-        if (const char* t = std::getenv("KOLMTERM")) old_term = t;
-        setenv("KOLMTERM", "none", 1);
+        env.term_mode = "none";
     }
-    void TearDown() override {
-        unsetenv("KOLMKEYS");
-        unsetenv("KOLMSCREEN");
-        if (old_term.empty())
-            unsetenv("KOLMTERM");
-        else
-            setenv("KOLMTERM", old_term.c_str(), 1);
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
     void script(const std::string& text) {
         std::ofstream(dir / "keys") << text;
-        setenv("KOLMKEYS", (dir / "keys").c_str(), 1);
+        env.keys = (dir / "keys").string();
     }
 
     std::filesystem::path dir;
-    std::string old_term;
+    platform::env::Environment env;
 
 private:
     std::string prefix_;

@@ -47,7 +47,7 @@ protected:
     HeadlessSession() : HeadlessFixture("kolm_session_") {}
     void SetUp() override {
         HeadlessFixture::SetUp();
-        setenv("KOLMSCREEN", dir.c_str(), 1);
+        env.screen_dir = dir.string();
     }
 };
 
@@ -55,7 +55,7 @@ TEST_F(HeadlessSession, ScriptSnapsAndTheExitDump) {
     script("\"a\" @snap first \"b\" @save song\n");
     Screen screen;
     std::string error;
-    auto session = TermSession::open(&screen, {}, error);
+    auto session = TermSession::open(&screen, env, {}, error);
     ASSERT_TRUE(session) << error;
     EXPECT_TRUE(session->headless());
     std::string saved;
@@ -76,14 +76,14 @@ TEST_F(HeadlessSession, BadScriptIsReportedWithItsLine) {
     script("UP\nNOSUCHKEY\n");
     Screen screen;
     std::string error;
-    EXPECT_FALSE(TermSession::open(&screen, {}, error));
+    EXPECT_FALSE(TermSession::open(&screen, env, {}, error));
     EXPECT_NE(error.find(":2: unknown key \"NOSUCHKEY\""), std::string::npos) << error;
 }
 
 TEST_F(HeadlessSession, NoScriptNoTerminalMeansNoKeys) {
     Screen screen;
     std::string error;
-    auto session = TermSession::open(&screen, {}, error);
+    auto session = TermSession::open(&screen, env, {}, error);
     ASSERT_TRUE(session) << error;
     EXPECT_EQ(session->keyboard().wait_key(), NO_MORE_KEYS);
     EXPECT_EQ(session->keyboard().read_key(), NO_MORE_KEYS);

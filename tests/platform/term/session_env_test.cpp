@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -28,35 +27,26 @@ TEST(SessionEnvironment, RefusedValuesAreSaid) {
         {"25ms", "nonee", {"KOLMESC=25ms: not a number of milliseconds from 1 to 2000, 25 used",
                            "KOLMTERM=nonee: unknown value (none, bright), ignored"}},
     };
-    const char* old_term = std::getenv("KOLMTERM");
-    const std::string saved_term = old_term ? old_term : "";
-    unsetenv("KOLMKEYS");
     for (const Case& c : cases) {
         // An unknown KOLMTERM reads a terminal: only where the runner has none.
         if (std::string(c.term) != "none" && isatty(STDIN_FILENO)) continue;
-        setenv("KOLMESC", c.esc, 1);
-        setenv("KOLMTERM", c.term, 1);
+        platform::env::Environment env;
+        env.esc = c.esc;
+        env.term_mode = c.term;
         std::string error;
-        auto session = TermSession::open(nullptr, {}, error);
+        auto session = TermSession::open(nullptr, env, {}, error);
         ASSERT_TRUE(session) << error;
         EXPECT_EQ(session->warnings(), c.warnings) << "KOLMESC=" << c.esc << " KOLMTERM=" << c.term;
     }
-    unsetenv("KOLMESC");
-    if (old_term)
-        setenv("KOLMTERM", saved_term.c_str(), 1);
-    else
-        unsetenv("KOLMTERM");
 }
 
 TEST(SessionEnvironment, DumpsThatCannotBeWrittenAreSaid) {
-    const char* old_term = std::getenv("KOLMTERM");
-    const std::string saved_term = old_term ? old_term : "";
-    unsetenv("KOLMKEYS");
-    setenv("KOLMTERM", "none", 1);
-    setenv("KOLMSCREEN", "/proc/no-dumps-here", 1);  // no directory can be made there
+    platform::env::Environment env;
+    env.term_mode = "none";
+    env.screen_dir = "/proc/no-dumps-here";  // no directory can be made there
     shared::screen::Screen screen;
     std::string error;
-    auto session = TermSession::open(&screen, {}, error);
+    auto session = TermSession::open(&screen, env, {}, error);
     ASSERT_TRUE(session) << error;
     EXPECT_NE(session->snap("first"), 0);
     session->close();
@@ -64,11 +54,6 @@ TEST(SessionEnvironment, DumpsThatCannotBeWrittenAreSaid) {
     EXPECT_EQ(session->warnings()[0].rfind("KOLMSCREEN: cannot write first in /proc/no-dumps-here: ", 0), 0u)
         << session->warnings()[0];
     EXPECT_EQ(session->warnings()[1].rfind("KOLMSCREEN: cannot write exit in ", 0), 0u) << session->warnings()[1];
-    unsetenv("KOLMSCREEN");
-    if (old_term)
-        setenv("KOLMTERM", saved_term.c_str(), 1);
-    else
-        unsetenv("KOLMTERM");
 }
 
 }  // namespace

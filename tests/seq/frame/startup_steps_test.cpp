@@ -13,6 +13,9 @@
 namespace seq::frame {
 namespace {
 
+using platform::env::Environment;
+using platform::env::read_environment;
+
 class StartupSteps : public ::testing::Test {
 protected:
     void SetUp() override {

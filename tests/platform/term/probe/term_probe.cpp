@@ -14,7 +14,7 @@ int main() {
     Screen screen;
     screen.screen_init();
     std::string error;
-    auto session = platform::term::TermSession::open(&screen, {}, error);
+    auto session = platform::term::TermSession::open(&screen, platform::env::read_environment(), {}, error);
     if (!session) {
         std::fprintf(stderr, "term_probe: %s\n", error.c_str());
         return 1;

@@ -1,18 +1,21 @@
-#include "seq/frame/environment.h"
+#include "platform/env/environment.h"
 
 #include <charconv>
 #include <cstdlib>
 #include <string_view>
 
-#include "seq/ui/notes_text.h"
-
-namespace seq::frame {
+namespace platform::env {
 namespace {
 
 std::optional<std::string> text(const EnvironmentLookup& lookup, const char* name) {
     const char* v = lookup(name);
     if (v == nullptr || *v == '\0') return std::nullopt;
     return std::string(v);
+}
+
+std::string value(const EnvironmentLookup& lookup, const char* name) {
+    const char* v = lookup(name);
+    return v ? v : "";
 }
 
 // A mistyped test hook must not pass unnoticed: the run would not be the one
@@ -37,18 +40,25 @@ const char* process_environment(const char* name) { return std::getenv(name); }
 
 Environment read_environment(const EnvironmentLookup& lookup) {
     Environment e;
+    e.midi = value(lookup, "KOLMMIDI");
+    e.audio = value(lookup, "KOLMAUDIO");
+    e.opl = value(lookup, "KOLMOPL");
+    e.term_mode = value(lookup, "KOLMTERM");
+    e.keys = value(lookup, "KOLMKEYS");
+    e.screen_dir = value(lookup, "KOLMSCREEN");
+    e.esc = value(lookup, "KOLMESC");
+    e.term = value(lookup, "TERM");
+    if (const char* b = lookup("BLASTER")) e.blaster = b;
     e.music_dir = text(lookup, "MUSICDIR");
     e.sysex_dir = text(lookup, "SYSEXDIR");
     e.help_file = text(lookup, "KOLMHELP");
+    e.save_file = value(lookup, "KOLMSAVE");
     e.pool_bytes = number<std::uint64_t>(lookup, "KOLMPOOL", e.refused);
     e.seed = number<std::uint32_t>(lookup, "KOLMSEED", e.refused);
     e.config_dump = text(lookup, "KOLMCFGDUMP");
     e.now = text(lookup, "KOLMNOW");
-    if (ui::DateTime t; e.now && !ui::parse_date_time(*e.now, t)) {
-        e.refused.push_back("KOLMNOW=" + *e.now + ": not a date and time YYYY-MM-DD HH:MM:SS, ignored");
-        e.now.reset();
-    }
+    e.manual_file = text(lookup, "KOLMTXT");
     return e;
 }
 
-}  // namespace seq::frame
+}  // namespace platform::env

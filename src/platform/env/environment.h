@@ -1,0 +1,71 @@
+#pragma once
+// The environment a program reads, read once at start into one value that is
+// passed down to whoever needs a variable; nothing else calls getenv for them.
+//
+// Devices and terminal (platform layer; every program):
+//   KOLMMIDI   the MIDI device (platform/midi/midi_device.h)
+//   KOLMAUDIO  the sound output, KOLMOPL the OPL core or register log (platform/audio/audio_system.h)
+//   KOLMTERM   none | bright; KOLMKEYS a key script; KOLMSCREEN screen dumps;
+//   KOLMESC    the Esc timeout; TERM the terminal type (platform/term/term_session.h)
+//   BLASTER    the classic card settings (shared/midi/blaster_settings.h)
+// kol:
+//   MUSICDIR   music directory (default: the directory current at start)
+//   SYSEXDIR   sysex directory (default: the directory current at start)
+//   KOLMHELP   help file of the Help view (default "KOL.HLP")
+//   KOLMSAVE   test hook: where the song is saved at exit
+//   KOLMPOOL   test hook: the free-memory figure in bytes that sizes the song pool
+//   KOLMSEED   test hook: the seed of the random generator (default: time of day)
+//   KOLMCFGDUMP test hook: a file that receives the settings block in use at start
+//   KOLMNOW    test hook: the date and time shown to the user, "YYYY-MM-DD HH:MM:SS"
+// kolhelp:
+//   KOLMTXT    the manual (default "KOL.TXT")
+//
+// A variable that is set but empty counts as not set (an empty string here),
+// except BLASTER, whose empty value still counts as given. Paths are kept
+// whole. A number that does not read as one is left out, and said in `refused`.
+// Tests build this value instead of changing the process environment.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::env {
+
+struct Environment {
+    // Devices and terminal: the values as set, interpreted by their service.
+    std::string midi;        // KOLMMIDI
+    std::string audio;       // KOLMAUDIO
+    std::string opl;         // KOLMOPL
+    std::string term_mode;   // KOLMTERM
+    std::string keys;        // KOLMKEYS
+    std::string screen_dir;  // KOLMSCREEN
+    std::string esc;         // KOLMESC
+    std::string term;        // TERM
+    std::optional<std::string> blaster;  // BLASTER
+
+    std::optional<std::string> music_dir;
+    std::optional<std::string> sysex_dir;
+    std::optional<std::string> help_file;
+    std::string save_file;  // KOLMSAVE
+    std::optional<std::uint64_t> pool_bytes;
+    std::optional<std::uint32_t> seed;
+    std::optional<std::string> config_dump;
+    std::optional<std::string> now;          // KOLMNOW, as set (kol checks it)
+    std::optional<std::string> manual_file;  // KOLMTXT
+    std::vector<std::string> refused;  // "KOLMPOOL=lots: not a decimal number in range, ignored"
+
+    // KOLMTERM=none: headless even on a terminal.
+    bool headless() const { return term_mode == "none"; }
+};
+
+// Looks a variable up; nullptr when it is not set.
+using EnvironmentLookup = std::function<const char*(const char*)>;
+
+// The process environment.
+const char* process_environment(const char* name);
+
+Environment read_environment(const EnvironmentLookup& lookup = process_environment);
+
+}  // namespace platform::env
