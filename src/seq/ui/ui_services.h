@@ -67,7 +67,8 @@ public:
         (void)kind, (void)value, (void)slot, (void)send;
     }
     virtual void send_initial_settings(int slot) { (void)slot; }
-    // Idle: releases what the track left sounding on its instrument.
+    // Releases what the track left sounding on its instrument (its thru
+    // notes; an FM track's channel).
     virtual void silence_track(int slot) { (void)slot; }
     // During a pass: the entry of `slot` takes the slot's playback settings
     // (with `silence`, what it left sounding is released first); returns once

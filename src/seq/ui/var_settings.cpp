@@ -210,6 +210,9 @@ private:
         else if (!ask(prompt, value, min, max, COLUMN_KEYS[column_].step))
             return;
         field = static_cast<T>(value);
+        // An FM channel plays the key plus the transpose: the notes it holds
+        // are let go, or their note-offs would miss them.
+        if (column_ == COL_KEY && h_.port == song::PORT_FM) c_.services.silence_track(slot_);
         if (pass()) c_.services.update_entry(slot_, false);
     }
 

@@ -111,6 +111,7 @@ TEST_F(VarSettings, PromptsClampAndAnEmptiedPromptIsNone) {
 TEST_F(VarSettings, TransposeDelayAndLoops) {
     on(1, 7, {key::F7});  // -12 - 12
     EXPECT_EQ(slot(1).key_transpose, -24);
+    EXPECT_EQ(services.silenced, std::vector<int>{1}) << "an FM track's notes are let go";
     on(1, 8, {'-'}, "\"5\" ENTER");
     EXPECT_EQ(slot(1).velocity_transpose, -5);
     on(1, 9, {key::F8, key::F8});
