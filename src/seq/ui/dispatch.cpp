@@ -130,21 +130,7 @@ void Dispatcher::global_view_key(KeyCode key) {
 void Dispatcher::full_view_key(KeyCode key) {
     switch (key) {
     case key::ENTER:
-    case 'n': {
-        song::TrackHeader& h = c_.track();
-        if (!h.holds_data()) return;
-        std::string name = h.name;
-        c_.messages.clear_message();
-        c_.screen.set_pos(TEXT_FIRST_COLUMN, MESSAGE_ROW);
-        if (c_.prompts.edit_text("Track name", name, song::NAME_SIZE - 1)) {
-            name.resize(std::min<std::size_t>(name.size(), song::NAME_SIZE - 1));
-            std::fill(std::begin(h.name), std::end(h.name), '\0');
-            std::copy(name.begin(), name.end(), h.name);
-        }
-        c_.messages.clear_message();
-        c_.ui.redraw = std::max(c_.ui.redraw, REDRAW_PARTS);
-        return;
-    }
+    case 'n': edit_track_setting(c_, VAR_COLUMN_NAME, 'n', -1); return;
     case key::HOME:
     case key::LEFT:
     case key::RIGHT:

@@ -80,6 +80,7 @@ public:
         : c_(c), h_(c.track()), slot_(c.current_track()), column_(column), key_(key), learned_(learned) {}
 
     int run() {
+        if (column_ == COL_NAME && !h_.holds_data()) return column_;  // nothing to name
         c_.messages.clear_message();
         switch (column_) {
         case COL_NAME: name(); break;
@@ -123,7 +124,6 @@ private:
     }
 
     void name() {
-        if (!h_.holds_data()) return;
         std::string name = h_.name;
         c_.screen.set_pos(TEXT_FIRST_COLUMN, MESSAGE_ROW);
         if (!c_.prompts.edit_text("Track name", name, song::NAME_SIZE - 1)) return;
