@@ -4,10 +4,14 @@
 // failures before the screen is used, and once in a real terminal.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "../support/golden_file.h"
 #include "../support/tmux_server.h"
+#include "platform/files/whole_file.h"
+#include "shared/config/config_image.h"
 #include "kol_run.h"
 
 namespace kolm_e2e {
@@ -75,6 +79,40 @@ TEST(Kolhelp, AMissingManualIsSaidBeforeTheScreen) {
     const RunResult r = run(spec);
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.out.find("Unable to open nowhere.txt ..."), std::string::npos) << r.out;
+}
+
+// kolhelp carries its own settings block, which the configurator patches:
+// the colours of a patched copy are the ones it shows.
+TEST(Kolhelp, ItsColoursComeFromItsOwnSettingsBlock) {
+    Scratch dir;
+    std::vector<std::uint8_t> image;
+    ASSERT_EQ(platform::files::read_file(kolhelp_path(), image), 0);
+    const auto marker = shared::config::config_marker();
+    const auto at = shared::config::find_marker(image, marker);
+    ASSERT_TRUE(at) << "no settings block in kolhelp";
+    EXPECT_FALSE(shared::config::find_marker(std::span(image).subspan(*at + 1), marker)) << "a second marker";
+    const auto block = shared::config::locate_config_block(image);
+    ASSERT_TRUE(block);
+    shared::config::ConfigBlock patched;
+    std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(*block), shared::config::CONFIG_BLOCK_SIZE,
+                patched.bytes().begin());
+    patched.set_A_GEN(0x1E);
+    patched.set_A_PARAMHI(0x4F);
+    std::copy(patched.bytes().begin(), patched.bytes().end(), image.begin() + static_cast<std::ptrdiff_t>(*block));
+    ASSERT_EQ(platform::files::write_file_atomic((dir / "kolhelp").string(), image), 0);
+    std::filesystem::permissions(dir / "kolhelp", std::filesystem::perms::owner_all);
+
+    dir.write("small.txt", SMALL_MANUAL);
+    RunSpec spec = kolhelp_spec(dir, "@snap colours aX\n");
+    spec.program = (dir / "kolhelp").string();
+    spec.env.push_back("KOLMTXT=small.txt");
+    const RunResult r = run(spec);
+    EXPECT_EQ(r.status, 0) << r.out;
+    const std::vector<std::string> attrs = lines_of(dir.read("colours.attr"));
+    ASSERT_GT(attrs.size(), 3u);
+    EXPECT_EQ(attrs[0].substr(0, 2), "4F") << "the heading in A_PARAMHI";
+    EXPECT_EQ(attrs[1].substr(0, 2), "1E") << "the bar in A_GEN";
+    EXPECT_EQ(attrs[3].substr(10, 2), "1E") << "an entry not selected in A_GEN";
 }
 
 TEST(Kolhelp, InARealTerminal) {
