@@ -5,6 +5,8 @@ FUZZ_BUILD  ?= build-fuzz
 JOBS        ?= $(shell nproc)
 CMAKE_FLAGS ?=
 ARGS        ?=
+PREFIX      ?= /usr/local
+DEB_BUILD   ?= build-deb
 
 # Debian packages the build, the tests and the test peers need.
 PACKAGES := cmake ninja-build g++ pkg-config make \
@@ -12,15 +14,21 @@ PACKAGES := cmake ninja-build g++ pkg-config make \
             libasound2-dev libjack-jackd2-dev libadplug-dev libsndfile1-dev libncurses-dev \
             jackd2 midicsv sox tmux
 
+# Building and checking the Debian package.
+DEB_PACKAGES := dpkg-dev file lintian man-db
+
 # The fuzz targets also need clang with its libFuzzer runtime.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
-.PHONY: all deps deps-fuzz install-packages configure build run test test-sanitize bench fuzz clean
+.PHONY: all deps deps-fuzz deps-deb install-packages configure build run test test-sanitize bench fuzz install deb deb-check clean
 
 all: build
 
 deps:
 	@$(MAKE) --no-print-directory install-packages WANTED="$(PACKAGES)"
+
+deps-deb: deps
+	@$(MAKE) --no-print-directory install-packages WANTED="$(DEB_PACKAGES)"
 
 deps-fuzz: deps
 	@$(MAKE) --no-print-directory install-packages WANTED="$(FUZZ_PACKAGES)"
@@ -64,5 +72,20 @@ fuzz: deps-fuzz
 	    -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
+# make install [PREFIX=/usr/local] [DESTDIR=/tmp/stage]
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# make deb: kolm_VERSION_ARCH.deb in $(DEB_BUILD), built for /usr.
+deb: deps-deb
+	cmake -S . -B $(DEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	    -DKOLM_TESTS=OFF -DKOLM_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB
+
+# The package built, checked by lintian, installed, tried and removed again.
+deb-check: deb
+	tests/packaging/deb_check.sh $(DEB_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)

@@ -7,10 +7,22 @@
 #include <string>
 
 #include "platform/term/term_session.h"
+#include "shared/config/gnu_options.h"
 
 using namespace shared::screen;
 
-int main() {
+namespace {
+
+constexpr char HELP[] =
+    "usage: keyshow\n"
+    "Prints the code of every key pressed, as the suite's programs receive it\n"
+    "(decimal, hexadecimal and the character), for keyboard-macro lines of\n"
+    "kolconf settings files. Esc ends it.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (shared::config::answer_gnu_options(argc, argv, "keyshow", HELP)) return 0;
     std::string error;
     auto session = platform::term::TermSession::open(nullptr, platform::env::read_environment(), {}, error);
     if (!session) {

@@ -18,6 +18,7 @@
 #include "seq/files/song_loader.h"
 #include "seq/song/song.h"
 #include "shared/config/config_defaults.h"
+#include "shared/config/gnu_options.h"
 #include "tools/dump/song_json.h"
 #include "tools/dump/song_text.h"
 
@@ -38,6 +39,7 @@ const char* USAGE =
     "                in .mid, otherwise a song file\n"
     "  --format0     with --save to a .mid file: MIDI file format 0\n"
     "  -h, --help    this text\n"
+    "  --version     the name and version\n"
     "A file that cannot be loaded prints the loader's message on standard error\n"
     "and ends with exit status 1; bad arguments end with 2.\n";
 
@@ -56,6 +58,7 @@ bool ends_with_mid(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (shared::config::answer_gnu_options(argc, argv, "koldump", USAGE)) return 0;
     bool json = false, format0 = false;
     std::string save, file;
     for (int i = 1; i < argc; ++i) {

@@ -13,6 +13,7 @@
 #include "platform/term/term_session.h"
 #include "shared/config/banner.h"
 #include "shared/config/config_image.h"
+#include "shared/config/gnu_options.h"
 #include "tools/manual/manual_text.h"
 #include "tools/manual/manual_viewer.h"
 
@@ -21,9 +22,17 @@ namespace {
 // Far above any manual; a file named by mistake does not fill the memory.
 constexpr std::size_t MANUAL_LIMIT = 16u << 20;
 
+constexpr char HELP[] =
+    "usage: kolhelp\n"
+    "Shows the KOLM manual: KOLMTXT, else KOL.TXT in the current directory, else the\n"
+    "one installed with the suite. Up, Down, PgUp, PgDn, Home and End choose a\n"
+    "chapter, Enter shows it, Esc goes back; Alt+F searches, Alt+A searches again;\n"
+    "Esc in the contents or Alt+X leaves.\n";
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (shared::config::answer_gnu_options(argc, argv, "kolhelp", HELP)) return 0;
     using namespace tools::manual;
     const platform::env::Environment env = platform::env::read_environment();
     std::string tried;
