@@ -3,6 +3,7 @@
 // MIDI log of a pass, "macros.cfg".
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "kol_run.h"
@@ -137,6 +138,23 @@ TEST(KolMacros, RecordedPlayedSavedWithTheSongAndToMacrosCfg) {
     ASSERT_EQ(cfg.size(), 10u) << dir.read("macros.cfg");
     EXPECT_EQ(cfg[0], "MACRO0 -1 ");
     EXPECT_EQ(cfg[1], "MACRO1 86 111 322 -1 ");
+}
+
+// "macros.cfg" is what kolconf reads: a copy of kol configured with it
+// starts with the macro.
+TEST(KolMacros, MacrosCfgConfiguresACopyOfKol) {
+    Scratch dir;
+    ASSERT_TRUE(write_song((dir / "song.kol").string(), 120, {one_note_per_beat("keys", 1, 60, 2)}));
+    run_kol(dir, "11 \"2\" \"V\" \"o\" F8 11 11 \"s\" aX y\n");
+    ASSERT_NE(dir.read("macros.cfg").find("MACRO2 86 111 322 -1 "), std::string::npos) << dir.read("macros.cfg");
+    std::filesystem::copy_file(kol_path(), dir / "kol");
+    const RunResult conf = run({KOLM_BIN_DIR "/kolconf", {"-ekol", "-n", "macros.cfg"}, {}, dir.dir().string()});
+    ASSERT_EQ(conf.status, 0) << conf.out;
+    RunSpec spec = kol_spec(dir, "MACRO2 @idle @save saved aX y\n", {"song"});
+    spec.program = (dir / "kol").string();
+    const RunResult r = run(spec);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    EXPECT_EQ(track_field(json_of(dir, "saved.kol"), 0, "initial_volume"), "9") << "the configured macro played";
 }
 
 }  // namespace
