@@ -1,7 +1,10 @@
 // kolhelp's manual: decoding, the table of contents, search, and the viewer's keys.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "platform/term/key_script.h"
 #include "platform/term/scripted_keys.h"
@@ -133,6 +136,40 @@ TEST_F(Viewer, SearchHitAndMiss) {
     viewer->key(289);  // "tempox"
     EXPECT_EQ(row(0, 30, 50), "String not found...");
     EXPECT_FALSE(viewer->key(301)) << "Alt+X leaves";
+}
+
+}  // namespace
+}  // namespace tools::manual
+
+namespace tools::manual {
+namespace {
+
+std::string read_all(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The shipped manual and the help file made from it (data/make_help.py):
+// the help file fits the Help view whole, and it is the manual's text.
+TEST(ShippedManual, TheHelpFileFollowsTheManualAndFitsTheHelpView) {
+    const ManualText manual(decode_manual(read_all(KOLM_DATA_DIR "/KOL.TXT")));
+    const std::string help = read_all(KOLM_DATA_DIR "/KOL.HLP");
+    ASSERT_GT(manual.contents().size(), 10u);
+    EXPECT_LT(help.size() + 1, 62u * 512) << "the Help view reads at most 62 blocks";
+    std::istringstream lines(help);
+    std::string line;
+    while (std::getline(lines, line)) {
+        EXPECT_LE(line.size(), 78u) << line;
+        for (char ch : line) EXPECT_TRUE(ch >= 32 && ch < 127) << "plain ASCII: " << line;
+    }
+    for (std::size_t i = 1; i < manual.contents().size(); ++i) {
+        std::string title = manual.contents()[i].title;
+        title = title.substr(1, title.size() - 2);  // the blanks inside the bars
+        for (char& ch : title) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        EXPECT_NE(help.find(title + "\n"), std::string::npos) << "run data/make_help.py: " << title;
+    }
 }
 
 }  // namespace
