@@ -12,8 +12,11 @@ DEB_BUILD   ?= build-deb
 PACKAGES := cmake ninja-build g++ pkg-config make \
             libgtest-dev libgmock-dev libbenchmark-dev \
             libasound2-dev libjack-jackd2-dev libadplug-dev libsndfile1-dev libncurses-dev \
+            libfluidsynth-dev timgm6mb-soundfont \
             jackd2 midicsv sox tmux
 
+# Playing the demo song also wants the full General MIDI SoundFont.
+RUN_PACKAGES := fluid-soundfont-gm
 # Building and checking the Debian package.
 DEB_PACKAGES := dpkg-dev file lintian man-db
 
@@ -52,6 +55,7 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
+	@$(MAKE) --no-print-directory install-packages WANTED="$(RUN_PACKAGES)"
 	$(BUILD)/bin/kol data/demo.kol $(ARGS)
 
 test: build

@@ -14,7 +14,7 @@ share=$stage/opt/kolm/share
 mkdir "$stage/elsewhere"
 cd "$stage/elsewhere"
 
-for p in kol koldump keyshow kolconf kolfm kolpe kolhelp fmbuild fmlist; do
+for p in kol koldump keyshow kolconf kolrender kolfm kolpe kolhelp fmbuild fmlist; do
     [ -x "$bin/$p" ] || { [ -e "$build/bin/$p" ] && fail "$p is built but not installed"; continue; }
     "$bin/$p" --version | grep -q "^$p (KOLM) " || fail "$p --version"
     "$bin/$p" --help >/dev/null || fail "$p --help"

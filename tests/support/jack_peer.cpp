@@ -1,5 +1,7 @@
 #include "jack_peer.h"
 
+#include <cerrno>
+
 #include <jack/midiport.h>
 
 #include <cstdint>
@@ -22,8 +24,10 @@ bool JackPeer::open(const char* name) {
 }
 
 bool JackPeer::connect_to_kolm() {
-    if (jack_connect(client_, "KOLM:midi_out", jack_port_name(in_)) != 0 ||
-        jack_connect(client_, jack_port_name(out_), "KOLM:midi_in") != 0)
+    // A connection that is there already (after disconnect_from_kolm) is fine.
+    const auto made = [](int result) { return result == 0 || result == EEXIST; };
+    if (!made(jack_connect(client_, "KOLM:midi_out", jack_port_name(in_))) ||
+        !made(jack_connect(client_, jack_port_name(out_), "KOLM:midi_in")))
         return false;
     // A connection carries data only from the cycle after the server has
     // rebuilt its graph; a test that writes at once would lose its first
@@ -36,6 +40,16 @@ bool JackPeer::connect_to_kolm() {
     }
     const unsigned seen = cycles_.load();
     while (cycles_.load() < seen + 2) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+bool JackPeer::disconnect_from_kolm() {
+    if (jack_disconnect(client_, "KOLM:midi_out", jack_port_name(in_)) != 0) return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (jack_port_connected(in_) != 0) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -32,6 +32,8 @@ public:
     // Connects KOLM:midi_out to our in and our out to KOLM:midi_in, and
     // returns once the connections carry data.
     bool connect_to_kolm();
+    // Takes our in away from KOLM:midi_out again; returns once it is gone.
+    bool disconnect_from_kolm();
     double rate() const;
 
     // Queues messages to send, one event each.

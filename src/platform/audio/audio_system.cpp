@@ -55,6 +55,16 @@ AudioChoice parse_audio_choice(const char* kolmaudio, const char* kolmopl, std::
     return choice;
 }
 
+void parse_synth_choice(const char* kolmsynth, const char* kolmsoundfont, AudioChoice& choice,
+                        std::vector<std::string>& errors) {
+    const std::string_view synth = kolmsynth ? kolmsynth : "";
+    if (synth.empty() || synth == "auto") choice.synth = SynthMode::auto_;
+    else if (synth == "on") choice.synth = SynthMode::on;
+    else if (synth == "off") choice.synth = SynthMode::off;
+    else errors.push_back("Unknown KOLMSYNTH value \"" + std::string(synth) + "\" (auto, on, off)");
+    if (kolmsoundfont && *kolmsoundfont) choice.soundfont = absolute_path(kolmsoundfont);
+}
+
 struct AudioSystem::Parts {
     WriteQueue queue;
     QueueSource source{queue};
@@ -62,9 +72,11 @@ struct AudioSystem::Parts {
     EmulatedChip emulated{queue};
     NullChip silent;
     std::unique_ptr<OplRenderer> renderer;
+    std::unique_ptr<GmSynth> synth;  // before the sink: the audio thread uses it until the sink stops
     std::unique_ptr<AudioSink> sink;
     std::unique_ptr<LogChip> log;
     std::vector<std::string> errors;
+    std::string synth_error;
     AudioChoice choice;
 };
 
@@ -81,6 +93,11 @@ AudioSystem::AudioSystem(const AudioChoice& choice) : parts_(std::make_unique<Pa
     if (!error.empty()) p.errors.push_back(error);
     if (p.sink) {
         p.renderer = std::make_unique<OplRenderer>(choice.core, p.sink->rate(), p.source, p.controls);
+        if (choice.synth != SynthMode::off) {
+            const std::string font = choice.soundfont.empty() ? default_soundfont() : choice.soundfont;
+            p.synth = GmSynth::open(font, p.sink->rate(), choice.synth, p.synth_error);
+            p.renderer->set_layer(p.synth.get());
+        }
         error = p.sink->start(*p.renderer);
         if (!error.empty()) {
             p.errors.push_back(error);
@@ -96,6 +113,7 @@ AudioSystem::AudioSystem(const AudioChoice& choice) : parts_(std::make_unique<Pa
 std::unique_ptr<AudioSystem> AudioSystem::from_environment(const platform::env::Environment& env) {
     std::vector<std::string> errors;
     AudioChoice choice = parse_audio_choice(env.audio.c_str(), env.opl.c_str(), errors);
+    parse_synth_choice(env.synth.c_str(), env.soundfont.c_str(), choice, errors);
     auto system = std::make_unique<AudioSystem>(choice);
     system->parts_->errors.insert(system->parts_->errors.begin(), errors.begin(), errors.end());
     return system;
@@ -113,9 +131,14 @@ OplChip& AudioSystem::chip() {
 }
 
 MixerPort& AudioSystem::mixer() { return parts_->controls; }
+platform::midi::MidiTap* AudioSystem::midi_tap() { return parts_->sink ? parts_->synth.get() : nullptr; }
 Speaker& AudioSystem::speaker() { return parts_->controls; }
 bool AudioSystem::sound() const { return parts_->sink != nullptr; }
 const std::vector<std::string>& AudioSystem::errors() const { return parts_->errors; }
+const std::string& AudioSystem::synth_error() const {
+    static const std::string none;
+    return parts_->sink ? parts_->synth_error : none;
+}
 const AudioChoice& AudioSystem::choice() const { return parts_->choice; }
 double AudioSystem::latency_ms() const { return parts_->sink ? parts_->sink->latency_ms() : 0.0; }
 

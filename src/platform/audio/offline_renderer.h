@@ -23,6 +23,8 @@ public:
     explicit OfflineRenderer(OplCoreKind kind = OplCoreKind::nuked, int sample_rate = 48000);
 
     OplChip& chip() { return chip_; }
+    // Sound mixed in beside the FM (the built-in synthesizer); before rendering.
+    void set_layer(MusicLayer* layer) { renderer_.set_layer(layer); }
     OutputControls& controls() { return controls_; }
     int rate() const { return renderer_.rate(); }
 

@@ -53,7 +53,22 @@ void OplRenderer::reanchor(std::uint64_t next_block_end_us, std::size_t n) {
     anchor_us_ = static_cast<std::int64_t>(next_block_end_us) - span;
 }
 
+void OplRenderer::set_layer(MusicLayer* layer) {
+    layer_ = layer;
+    layer_buffer_.assign(layer ? 2 * MAX_LAYER_FRAMES : 0, 0.0f);
+}
+
 void OplRenderer::render(std::int16_t* out, std::size_t n) {
+    // A layer renders into a buffer of fixed size: longer requests go in pieces.
+    while (layer_ && n > MAX_LAYER_FRAMES) {
+        render_block(out, MAX_LAYER_FRAMES);
+        out += 2 * MAX_LAYER_FRAMES;
+        n -= MAX_LAYER_FRAMES;
+    }
+    render_block(out, n);
+}
+
+void OplRenderer::render_block(std::int16_t* out, std::size_t n) {
     std::size_t pos = 0;
     const std::uint64_t end = frames_ + n;
     while (const StampedWrite* w = source_.front()) {
@@ -77,6 +92,15 @@ void OplRenderer::mix(std::int16_t* out, std::size_t n) {
                                          OutputControls::level_gain(controls_.master_level()) *
                                          OutputControls::level_gain(controls_.fm_level()));
     const std::uint64_t first = frames_ - n;
+    // The layer's sound, under the master volume only: it is no FM.
+    float* extra = nullptr;
+    if (layer_) {
+        extra = layer_buffer_.data();
+        std::fill(extra, extra + 2 * n, 0.0f);
+        layer_->add(extra, n, first, *this);
+        const auto master = static_cast<float>(OutputControls::level_gain(controls_.master_level()));
+        for (std::size_t j = 0; j < 2 * n; ++j) extra[j] *= master;
+    }
     // No change waiting: the speaker is as it was last set (also after a
     // queue that overflowed).
     if (!controls_.speaker_front()) speaker_divisor_ = controls_.speaker_divisor();
@@ -102,11 +126,12 @@ void OplRenderer::mix(std::int16_t* out, std::size_t n) {
                 const float s = speaker_phase_ < 0.5 ? SPEAKER_AMPLITUDE : -SPEAKER_AMPLITUDE;
                 speaker_phase_ += step;
                 if (speaker_phase_ >= 1.0) speaker_phase_ -= 1.0;
-                out[2 * i] = to_sample(out[2 * i] * gain + s);
-                out[2 * i + 1] = to_sample(out[2 * i + 1] * gain + s);
+                const float l = extra ? extra[2 * i] : 0.0f, r = extra ? extra[2 * i + 1] : 0.0f;
+                out[2 * i] = to_sample(out[2 * i] * gain + s + l);
+                out[2 * i + 1] = to_sample(out[2 * i + 1] * gain + s + r);
             }
         } else {
-            for (std::size_t j = 2 * i; j < 2 * until; ++j) out[j] = to_sample(out[j] * gain);
+            for (std::size_t j = 2 * i; j < 2 * until; ++j) out[j] = to_sample(out[j] * gain + (extra ? extra[j] : 0.0f));
             i = until;
         }
     }

@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/audio/opl_core.h"
 #include "platform/audio/output_controls.h"
@@ -60,6 +61,20 @@ private:
     WriteQueue& queue_;
 };
 
+class OplRenderer;
+
+// Sound mixed in beside the FM under the master volume (the built-in General
+// MIDI synthesizer). add() sums n stereo frames, the first of which is the
+// renderer's frame first_frame, into stereo (2 * n floats at the scale of
+// 16-bit samples); timing maps stamps to frames. Called by the renderer's
+// thread, once per block, with n at most MAX_LAYER_FRAMES.
+class MusicLayer {
+public:
+    virtual ~MusicLayer() = default;
+    virtual void add(float* stereo, std::size_t n, std::uint64_t first_frame, const OplRenderer& timing) = 0;
+};
+inline constexpr std::size_t MAX_LAYER_FRAMES = 4096;
+
 class OplRenderer {
 public:
     OplRenderer(OplCoreKind kind, int sample_rate, WriteSource& source, OutputControls& controls);
@@ -79,7 +94,11 @@ public:
     // Renders the next n stereo frames into out (2 * n samples).
     void render(std::int16_t* out, std::size_t n);
 
+    // Sound to mix in beside the FM; set before rendering starts, null for none.
+    void set_layer(MusicLayer* layer);
+
 private:
+    void render_block(std::int16_t* out, std::size_t n);
     void mix(std::int16_t* out, std::size_t n);
 
     std::unique_ptr<OplCore> core_;
@@ -90,6 +109,8 @@ private:
     std::uint64_t frames_ = 0;
     double speaker_phase_ = 0.0;  // 0..1 within the square wave's period
     std::uint32_t speaker_divisor_ = 0;  // the speaker as this stream has reached it, 0 off
+    MusicLayer* layer_ = nullptr;
+    std::vector<float> layer_buffer_;  // 2 * MAX_LAYER_FRAMES, allocated once by set_layer
 };
 
 }  // namespace platform::audio

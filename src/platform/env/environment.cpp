@@ -43,6 +43,8 @@ Environment read_environment(const EnvironmentLookup& lookup) {
     e.midi = value(lookup, "KOLMMIDI");
     e.audio = value(lookup, "KOLMAUDIO");
     e.opl = value(lookup, "KOLMOPL");
+    e.synth = value(lookup, "KOLMSYNTH");
+    e.soundfont = value(lookup, "KOLMSOUNDFONT");
     e.term_mode = value(lookup, "KOLMTERM");
     e.keys = value(lookup, "KOLMKEYS");
     e.screen_dir = value(lookup, "KOLMSCREEN");

@@ -5,6 +5,7 @@
 // Devices and terminal (platform layer; every program):
 //   KOLMMIDI   the MIDI device (platform/midi/midi_device.h)
 //   KOLMAUDIO  the sound output, KOLMOPL the OPL core or register log (platform/audio/audio_system.h)
+//   KOLMSYNTH  the built-in General MIDI synthesizer (auto | on | off), KOLMSOUNDFONT its SoundFont
 //   KOLMTERM   none | bright; KOLMKEYS a key script; KOLMSCREEN screen dumps;
 //   KOLMESC    the Esc timeout; TERM the terminal type (platform/term/term_session.h)
 //   BLASTER    the classic card settings (shared/midi/blaster_settings.h)
@@ -38,6 +39,8 @@ struct Environment {
     std::string midi;        // KOLMMIDI
     std::string audio;       // KOLMAUDIO
     std::string opl;         // KOLMOPL
+    std::string synth;       // KOLMSYNTH
+    std::string soundfont;   // KOLMSOUNDFONT
     std::string term_mode;   // KOLMTERM
     std::string keys;        // KOLMKEYS
     std::string screen_dir;  // KOLMSCREEN

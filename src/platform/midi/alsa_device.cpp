@@ -103,6 +103,16 @@ public:
     void stop_input() override { reader_.stop(); }
     bool has_input() const override { return true; }
 
+    bool output_connected() const override {
+        snd_seq_query_subscribe_t* query;
+        snd_seq_query_subscribe_alloca(&query);
+        snd_seq_addr_t us{static_cast<unsigned char>(client_), static_cast<unsigned char>(out_port_)};
+        snd_seq_query_subscribe_set_root(query, &us);
+        snd_seq_query_subscribe_set_type(query, SND_SEQ_QUERY_SUBS_READ);
+        snd_seq_query_subscribe_set_index(query, 0);
+        return snd_seq_query_port_subscribers(seq_, query) >= 0;
+    }
+
     std::string describe() const override {
         std::string text = "alsa KOLM " + std::to_string(client_) + ":" + std::to_string(in_port_) + " in, " +
                            std::to_string(client_) + ":" + std::to_string(out_port_) + " out";

@@ -111,6 +111,7 @@ public:
     }
 
     bool has_input() const override { return true; }
+    bool output_connected() const override { return out_ != nullptr && jack_port_connected(out_) > 0; }
 
     std::string describe() const override {
         return std::string("jack ") + jack_port_name(in_) + " " + jack_port_name(out_);

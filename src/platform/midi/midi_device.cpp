@@ -45,6 +45,7 @@ public:
     void stop_input() override {}
     bool has_input() const override { return false; }
     std::string describe() const override { return "none"; }
+    bool output_connected() const override { return false; }
 };
 
 // A path from the environment is taken relative to the start directory. Not

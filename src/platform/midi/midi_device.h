@@ -87,6 +87,12 @@ public:
     // True when the device can deliver input at all.
     virtual bool has_input() const = 0;
 
+    // True when something listens to what we send: a subscriber of the ALSA
+    // output port, a connection of the JACK one; a raw or log device always
+    // has its cable or file, the none device never. Callers: the timer thread
+    // and the foreground, at most a few times a second (a system call).
+    virtual bool output_connected() const { return true; }
+
     // The log device asks `source` for the position of each line; the others
     // ignore it. Set once at start-up, before the first write.
     virtual void set_position_source(PositionSource source) { (void)source; }

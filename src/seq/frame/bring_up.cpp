@@ -61,6 +61,8 @@ void Machine::bring_up() {
         device_error = ui::error_message::CARD_RESET_FAILED;
     } else if (!probe.option_x && !probe.audio_opened && d.audio && d.audio->choice().output_named) {
         device_error = ui::error_message::AUDIO_OUTPUT_FAILED;
+    } else if (d.audio && !d.audio->synth_error().empty()) {
+        device_error = ui::error_message::SYNTH_FAILED;
     }
 
     // 5. Without a card the metronome falls back to the speaker.

@@ -93,6 +93,8 @@ Machine::Machine(Startup& st, Devices& dv)
       clock(*dv.timer, st.song.state, engine_hooks) {
     // Every key wait hands over to the display; the key script's directives
     // reach the song, the MIDI input and the screen through these hooks.
+    // The built-in synthesizer hears what goes to the MIDI output.
+    if (d.audio) port.set_tap(d.audio->midi_tap());
     auto& kb = d.term->keyboard();
     macros.attach();
     kb.set_wait_hook([this] { yield_to_display(); });
@@ -152,6 +154,7 @@ void Machine::write_save_file() {
 void Machine::print_environment_notes() {
     for (const std::string& w : d.term->warnings()) std::fprintf(stderr, "kol: %s\n", w.c_str());
     if (d.midi_chosen && !d.midi_error.empty()) std::fprintf(stderr, "kol: %s\n", d.midi_error.c_str());
+    if (d.audio && !d.audio->synth_error().empty()) std::fprintf(stderr, "kol: %s\n", d.audio->synth_error().c_str());
     // The default output failing on a machine without sound is no news.
     if (!d.audio || !d.audio->choice().named) return;
     for (const std::string& e : d.audio_errors) std::fprintf(stderr, "kol: %s\n", e.c_str());

@@ -1,5 +1,7 @@
 #include "shared/midi/midi_port.h"
 
+#include "platform/clock/time_base.h"
+
 namespace shared::midi {
 
 namespace {
@@ -63,16 +65,31 @@ std::uint32_t message_unit(std::uint8_t status, std::uint8_t data1, std::uint8_t
 
 }  // namespace
 
+bool MidiPort::device_listened() {
+    if (link_.simulated()) return false;
+    const std::uint64_t now = platform::clock::now_us();
+    if (now >= next_listen_check_us_) {
+        listened_ = link_.device()->output_connected();
+        next_listen_check_us_ = now + LISTEN_CHECK_US;
+    }
+    return listened_;
+}
+
 bool MidiPort::write_unit(const std::uint8_t* bytes, std::size_t count) {
+    if (tap_) tap_->on_output(bytes, count, device_listened());
+    if (link_.simulated()) return true;
     return link_.write(bytes, count);
 }
 
+// Without a device the units still reach a tap.
+bool MidiPort::sends() const { return !link_.simulated() || tap_ != nullptr; }
+
 void MidiPort::out_byte(std::uint8_t byte) {
-    if (!link_.simulated()) queue_unit(UNIT_RAW | byte);
+    if (sends()) queue_unit(UNIT_RAW | byte);
 }
 
 void MidiPort::out_message(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
-    if (!link_.simulated()) queue_unit(message_unit(status, data1, data2));
+    if (sends()) queue_unit(message_unit(status, data1, data2));
 }
 
 // Queued first, then sent if the device is free: whoever owns it sends what
@@ -85,7 +102,7 @@ void MidiPort::queue_unit(std::uint32_t unit) {
 }
 
 void MidiPort::out_bytes(const std::uint8_t* bytes, std::size_t count) {
-    if (link_.simulated() || count == 0) return;
+    if (!sends() || count == 0) return;
     device_owner_.take_waiting();
     send_queued();
     running_status_ = 0;

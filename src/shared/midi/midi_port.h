@@ -58,6 +58,7 @@
 #include <string>
 
 #include "platform/midi/midi_device.h"
+#include "platform/midi/midi_tap.h"
 #include "shared/midi/device_link.h"
 #include "shared/midi/midi_port_queue.h"
 
@@ -109,6 +110,11 @@ public:
         wake_ = wake;
         wake_context_ = context;
     }
+
+    // A listener that hears every unit sent, also when no device stands
+    // behind the port (the built-in synthesizer). Set once at start-up,
+    // before the clock runs; null for none.
+    void set_tap(platform::midi::MidiTap* tap) { tap_ = tap; }
 
     // True when no device stands behind the port (-x, nothing opened).
     bool simulated() const { return link_.simulated(); }
@@ -209,8 +215,17 @@ private:
     void send_queued();
     void send_message(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
     bool write_unit(const std::uint8_t* bytes, std::size_t count);
+    bool sends() const;
+
+    // Whether the device's far end listens, asked again at most every
+    // LISTEN_CHECK_US (a system call); owned with the device.
+    bool device_listened();
+    static constexpr std::uint64_t LISTEN_CHECK_US = 100000;
 
     DeviceLink link_;
+    platform::midi::MidiTap* tap_ = nullptr;
+    bool listened_ = false;
+    std::uint64_t next_listen_check_us_ = 0;
     StampSource stamp_source_;
     InputWake wake_ = nullptr;
     void* wake_context_ = nullptr;

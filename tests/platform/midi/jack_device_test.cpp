@@ -46,6 +46,15 @@ TEST_F(JackDeviceTest, PortsAreNamedAndDefaultIsJackWithoutAlsa) {
     }
 }
 
+// What the built-in synthesizer's auto mode goes by.
+TEST_F(JackDeviceTest, KnowsWhetherItsOutputIsConnected) {
+    EXPECT_TRUE(device_->output_connected());
+    ASSERT_TRUE(peer_.disconnect_from_kolm());
+    EXPECT_FALSE(device_->output_connected());
+    ASSERT_TRUE(peer_.connect_to_kolm());
+    EXPECT_TRUE(device_->output_connected());
+}
+
 TEST_F(JackDeviceTest, ByteStreamArrivesAsWholeMessages) {
     ASSERT_TRUE(write({0x90, 0x40, 0x7F}));
     ASSERT_TRUE(write({0x41, 0x7F}));                // running status, as the port sends it
