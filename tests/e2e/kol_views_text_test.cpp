@@ -81,7 +81,7 @@ TEST(KolVarView, AVolumeChangeDuringAPassGoesOutAtOnce) {
     Scratch dir;
     ASSERT_TRUE(write_song((dir / "song.kol").string(), 120, {one_note_per_beat("keys", 1, 60, 40)}));
     // No count-down: the pass starts at beat 0.
-    run_kol(dir, "aC \"0\" ENTER \"0\" ENTER V \"o\" \" \" @wait 700 F8 @wait 500 \" \" @idle aX y\n");
+    run_kol(dir, "aC \"0\" ENTER \"0\" ENTER V \"o\" \" \" @wait 1500 F8 @wait 600 \" \" @idle aX y\n");
     const auto log = read_midi_log(dir / "midi.log");
     const auto volumes = lines_starting(log, "B0 07");
     ASSERT_FALSE(volumes.empty()) << "no volume controller in the log";
