@@ -110,8 +110,9 @@ public:
 private:
     bool pass() const { return !c_.idle(); }
 
-    // A number prompt on the message line, or the step; false when nothing is to change.
-    // `none_value` is what an emptied prompt gives (INT_MIN: keep the value).
+    // The step of F5..F8 (clamped), else the column's prompt on the message line
+    // with the opening key as its first key; false when nothing is to change.
+    // `emptied` tells an emptied prompt (Enter on no text) from a number.
     bool ask(const char* prompt, int& value, int min, int max, int step, bool* emptied = nullptr) {
         if (const int d = step_of(key_, step)) {
             value = std::clamp(value + d, min, max);
@@ -184,7 +185,9 @@ private:
             if (!ask(PROMPTS[static_cast<int>(kind)], value, -1, max, COLUMN_KEYS[column_].step, &emptied)) return;
             if (emptied) value = -1;
         }
-        if (!pass() && (kind == InitialSetting::patch || bank)) c_.services.silence_track(slot_);
+        // A new sound: what the old one left sounding goes first (not for a
+        // program the keyboard sent itself, whose notes the player holds).
+        if (send && !pass() && (kind == InitialSetting::patch || bank)) c_.services.silence_track(slot_);
         // None is 128 for the byte-sized values, -1 for the bank.
         if (value < 0 && !bank) value = song::NO_VALUE;
         c_.services.apply_initial_setting(kind, value, slot_, send);
