@@ -69,7 +69,14 @@ TEST(Kolhelp, TheShippedManualFromAnyDirectory) {
     ASSERT_GT(contents.size(), 5u);
     EXPECT_EQ(contents[0].rfind("KOLM USER'S MANUAL VIEWER", 0), 0u);
     EXPECT_NE(dir.read("contents.txt").find("Keyboard macros"), std::string::npos) << dir.read("contents.txt");
-    EXPECT_NE(dir.read("last.txt").find("Keys that terminals swallow"), std::string::npos) << dir.read("last.txt");
+    // End and Enter open the last chapter: its title heads the page.
+    std::string last_title;
+    for (std::size_t r = 2; r < 25 && r < contents.size(); ++r) {
+        const std::string title = contents[r].size() > 5 ? contents[r].substr(5) : "";
+        if (title.find_first_not_of(' ') != std::string::npos) last_title = title.substr(0, title.find_last_not_of(' ') + 1);
+    }
+    ASSERT_FALSE(last_title.empty());
+    EXPECT_NE(dir.read("last.txt").find(last_title), std::string::npos) << last_title << "\n" << dir.read("last.txt");
 }
 
 TEST(Kolhelp, AMissingManualIsSaidBeforeTheScreen) {
