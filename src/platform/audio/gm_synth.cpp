@@ -1,11 +1,10 @@
 #include "platform/audio/gm_synth.h"
 
-#include <fluidsynth.h>
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 
+#include "platform/audio/fluid_library.h"
 #include "platform/clock/time_base.h"
 
 namespace platform::audio {
@@ -31,11 +30,12 @@ std::string default_soundfont() {
 }
 
 struct GmSynth::Fluid {
+    const FluidLibrary* fl = nullptr;
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
     ~Fluid() {
-        if (synth) delete_fluid_synth(synth);
-        if (settings) delete_fluid_settings(settings);
+        if (synth) fl->delete_fluid_synth(synth);
+        if (settings) fl->delete_fluid_settings(settings);
     }
 };
 
@@ -54,26 +54,29 @@ std::unique_ptr<GmSynth> GmSynth::open(const std::string& soundfont, int sample_
         error = "Cannot read the SoundFont " + soundfont;
         return nullptr;
     }
+    const FluidLibrary* fl = fluid_library(error);
+    if (!fl) return nullptr;
     // FluidSynth reports to standard error by default, which would tear the full screen.
     for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-        fluid_set_log_function(level, quiet_log, nullptr);
+        fl->fluid_set_log_function(level, quiet_log, nullptr);
     std::unique_ptr<GmSynth> s(new GmSynth(mode));
     Fluid& f = *s->fluid_;
-    f.settings = new_fluid_settings();
+    f.fl = fl;
+    f.settings = fl->new_fluid_settings();
     if (!f.settings) {
         error = "Cannot start the built-in synthesizer";
         return nullptr;
     }
-    fluid_settings_setnum(f.settings, "synth.sample-rate", sample_rate);
-    fluid_settings_setnum(f.settings, "synth.gain", SYNTH_GAIN);
+    fl->fluid_settings_setnum(f.settings, "synth.sample-rate", sample_rate);
+    fl->fluid_settings_setnum(f.settings, "synth.gain", SYNTH_GAIN);
     // Only the audio thread calls it: no locking inside.
-    fluid_settings_setint(f.settings, "synth.threadsafe-api", 0);
-    f.synth = new_fluid_synth(f.settings);
+    fl->fluid_settings_setint(f.settings, "synth.threadsafe-api", 0);
+    f.synth = fl->new_fluid_synth(f.settings);
     if (!f.synth) {
         error = "Cannot start the built-in synthesizer";
         return nullptr;
     }
-    if (fluid_synth_sfload(f.synth, soundfont.c_str(), 1) == FLUID_FAILED) {
+    if (fl->fluid_synth_sfload(f.synth, soundfont.c_str(), 1) == FLUID_FAILED) {
         error = "Cannot load the SoundFont " + soundfont;
         return nullptr;
     }
@@ -132,14 +135,15 @@ void GmSynth::push(const Event& e) {
 }
 
 void GmSynth::apply(const Event& e) {
+    const FluidLibrary& fl = *fluid_->fl;
     fluid_synth_t* s = fluid_->synth;
     if (e.kind == SILENCE) {
-        for (int ch = 0; ch < 16; ++ch) fluid_synth_all_sounds_off(s, ch);
+        for (int ch = 0; ch < 16; ++ch) fl.fluid_synth_all_sounds_off(s, ch);
         return;
     }
     if (e.kind == SYSEX) {
         const std::size_t slot = e.bytes[0];
-        fluid_synth_sysex(s, reinterpret_cast<const char*>(sysex_[slot].data()), static_cast<int>(sysex_size_[slot]),
+        fl.fluid_synth_sysex(s, reinterpret_cast<const char*>(sysex_[slot].data()), static_cast<int>(sysex_size_[slot]),
                           nullptr, nullptr, nullptr, 0);
         sysex_done_.fetch_add(1, std::memory_order_release);
         return;
@@ -147,13 +151,13 @@ void GmSynth::apply(const Event& e) {
     const int ch = e.bytes[0] & 0x0F;
     const int d1 = e.count > 1 ? e.bytes[1] : 0, d2 = e.count > 2 ? e.bytes[2] : 0;
     switch (e.bytes[0] & 0xF0) {
-    case 0x80: fluid_synth_noteoff(s, ch, d1); break;
-    case 0x90: d2 ? fluid_synth_noteon(s, ch, d1, d2) : fluid_synth_noteoff(s, ch, d1); break;
-    case 0xA0: fluid_synth_key_pressure(s, ch, d1, d2); break;
-    case 0xB0: fluid_synth_cc(s, ch, d1, d2); break;
-    case 0xC0: fluid_synth_program_change(s, ch, d1); break;
-    case 0xD0: fluid_synth_channel_pressure(s, ch, d1); break;
-    case 0xE0: fluid_synth_pitch_bend(s, ch, d1 | d2 << 7); break;
+    case 0x80: fl.fluid_synth_noteoff(s, ch, d1); break;
+    case 0x90: d2 ? fl.fluid_synth_noteon(s, ch, d1, d2) : fl.fluid_synth_noteoff(s, ch, d1); break;
+    case 0xA0: fl.fluid_synth_key_pressure(s, ch, d1, d2); break;
+    case 0xB0: fl.fluid_synth_cc(s, ch, d1, d2); break;
+    case 0xC0: fl.fluid_synth_program_change(s, ch, d1); break;
+    case 0xD0: fl.fluid_synth_channel_pressure(s, ch, d1); break;
+    case 0xE0: fl.fluid_synth_pitch_bend(s, ch, d1 | d2 << 7); break;
     }
 }
 
@@ -163,7 +167,7 @@ void GmSynth::add(float* stereo, std::size_t n, std::uint64_t first_frame, const
         while (pos < until) {
             const std::size_t len = std::min(until - pos, SCRATCH_FRAMES);
             float* buf = scratch_.data();
-            fluid_synth_write_float(fluid_->synth, static_cast<int>(len), buf, 0, 2, buf, 1, 2);
+            fluid_->fl->fluid_synth_write_float(fluid_->synth, static_cast<int>(len), buf, 0, 2, buf, 1, 2);
             for (std::size_t j = 0; j < 2 * len; ++j) stereo[2 * pos + j] += buf[j] * SAMPLE_SCALE;
             pos += len;
         }

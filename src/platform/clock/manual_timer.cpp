@@ -50,6 +50,10 @@ void ManualTimer::run(int count) {
     for (int i = 0; i < count; ++i) fire(1);
 }
 
+void ManualTimer::fire_input() {
+    if (handler_) handler_->input_step();
+}
+
 bool ManualTimer::wait_for(const std::function<bool()>& done) {
     for (int i = 0; i < max_wakeups; ++i) {
         if (done()) return true;

@@ -10,15 +10,18 @@
 // stopped, the machine suspended) runs one tick and starts the schedule afresh
 // from now, instead of bursting minutes of ticks.
 //
+// Every sleep is a futex wait to an absolute deadline, which wake() ends early.
 // A handler that is quiet (quiet_ticks() > 1) lets the thread sleep until the
-// deadline of a later tick; that sleep is a futex wait, which wake() ends
-// early, and its wake-up runs every tick that fell due meanwhile, as a late
-// wake-up does. One-tick sleeps (play and disk modes) stay clock_nanosleep.
+// deadline of a later tick, and an early wake-up of that sleep runs every tick
+// that fell due meanwhile and one step, as a late wake-up does. A sleep
+// towards the next tick (play and disk modes, a busy idle task) that wake()
+// ends runs the handler's input step instead (MIDI input is passed through at
+// once, at every tempo) and sleeps on to the same deadline.
 // Protocol of the early wake: the thread reads the wake word at the start of
-// each wake-up and sleeps across ticks only while the word keeps that value,
-// so a wake() anywhere after that read (even during the step) ends the sleep
-// at once; wake() makes the futex call only while `across_` says the thread
-// sleeps (or is about to).
+// each wake-up and sleeps only while the word keeps that value, so a wake()
+// anywhere after that read (even during the step) ends the sleep at once;
+// wake() makes the futex call only while `sleeping_` says the thread sleeps
+// (or is about to).
 //
 // Stop wakes a sleep across ticks; a one-tick sleep ends within one period
 // (55 ms at divisor 0).
@@ -52,12 +55,6 @@ timespec to_timespec(std::int64_t ns) {
     ts.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
     ts.tv_nsec = static_cast<long>(ns % 1'000'000'000);
     return ts;
-}
-
-void sleep_until_ns(std::int64_t deadline) {
-    const timespec ts = to_timespec(deadline);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-    }
 }
 
 static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) &&
@@ -124,7 +121,7 @@ public:
 
     void wake() override {
         wake_word_.fetch_add(1, std::memory_order_seq_cst);
-        if (across_.load(std::memory_order_seq_cst)) futex_wake_one(wake_word_);
+        if (sleeping_.load(std::memory_order_seq_cst)) futex_wake_one(wake_word_);
     }
 
     bool wait_for(const std::function<bool()>& done) override {
@@ -172,14 +169,20 @@ private:
         while (!stop_.load(std::memory_order_acquire)) {
             const std::int64_t deadline =
                 anchor + pit_counts_ns(counts + std::uint64_t{ahead} * divisor_counts(divisor()));
-            bool woken = false;
-            if (ahead == 0)
-                sleep_until_ns(deadline);
-            else
-                woken = sleep_until_changed(wake_word_, seen, deadline);
+            sleeping_.store(true, std::memory_order_seq_cst);
+            const bool woken = sleep_until_changed(wake_word_, seen, deadline);
+            sleeping_.store(false, std::memory_order_seq_cst);
             seen = wake_word_.load(std::memory_order_seq_cst);
             if (stop_.load(std::memory_order_acquire)) break;
             const std::int64_t now = monotonic_ns();
+            // Woken before the next tick's deadline out of a one-tick sleep:
+            // the input step, then the same deadline again.
+            if (woken && ahead == 0 && now < deadline) {
+                handler_->input_step();
+                wakeups_.fetch_add(1, std::memory_order_release);
+                wakeups_.notify_all();
+                continue;
+            }
             if (LatenessProbe probe = probe_.load(std::memory_order_acquire); probe && !woken)
                 probe(probe_context_, now - deadline);
 
@@ -233,6 +236,7 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<std::uint32_t> wake_word_{0};  // bumped by wake(); the futex word
     std::atomic<bool> across_{false};          // the coming or current sleep spans quiet ticks
+    std::atomic<bool> sleeping_{false};        // the thread sleeps (or is about to): wake() must call the futex
     std::atomic<std::uint32_t> waiters_{0};    // foreground threads inside wait_for()
     std::atomic<bool> running_{false};
     std::atomic<bool> realtime_{false};

@@ -56,6 +56,10 @@ public:
     // nothing calls wake() meanwhile. 1 (the default) wakes at every tick; the
     // timer takes at most MAX_QUIET_TICKS.
     virtual std::uint32_t quiet_ticks() { return 1; }
+    // A wake-up between ticks (wake(): MIDI input stored, a request posted)
+    // while the timer slept towards the next tick: no tick is due, and the
+    // next one comes at its own time. The handler takes what arrived.
+    virtual void input_step() {}
 };
 
 inline constexpr std::uint32_t MAX_QUIET_TICKS = 64;
@@ -84,10 +88,12 @@ public:
     // manual timer, when `done` stays false for max_wakeups wake-ups.
     virtual bool wait_for(const std::function<bool()>& done) = 0;
 
-    // Ends a sleep across several quiet ticks now: the wake-up runs the ticks
-    // due by then (perhaps none) and one step. Any thread; lock-free and
-    // allocation-free, so the MIDI input thread (or JACK's process thread) may
-    // call it for every byte it stores. A timer sleeping one tick is left alone.
+    // Ends the timer's sleep now. A sleep across several quiet ticks ends in a
+    // wake-up that runs the ticks due by then (perhaps none) and one step; a
+    // sleep towards the next tick ends in an input step, and the timer then
+    // sleeps on to that tick's deadline, so the schedule is unchanged. Any
+    // thread; lock-free and allocation-free, so the MIDI input thread (or
+    // JACK's process thread) may call it for every byte it stores.
     virtual void wake() {}
 
     // Wake-ups so far (each ran its ticks and one step); wraps at 2^32.
@@ -145,6 +151,8 @@ public:
     void fire(int due = 1);
     // `count` wake-ups of one tick each.
     void run(int count);
+    // A wake-up between ticks: the handler's input step. Does nothing when stopped.
+    void fire_input();
 
     // Simulated time: the sum of the periods of the ticks fired so far.
     std::int64_t elapsed_ns() const { return pit_counts_ns(counts_.load(std::memory_order_acquire)); }

@@ -147,6 +147,11 @@ void Clock::step() {
     }
 }
 
+void Clock::input_step() {
+    if (task_state() != TaskState::running) return;
+    if (TimerTask* task = task_.load(std::memory_order_acquire)) task->input_step();
+}
+
 // The idle clock's sleep: while the task is quiet and no simulated stream
 // runs, nothing an idle tick does can be seen before the next 18.2 Hz service
 // tick (every IDLE_DIVIDER-th: the legacy hook and the busy indicator), so the

@@ -117,6 +117,7 @@ public:
 private:
     void tick() override;
     void step() override;
+    void input_step() override;
     std::uint32_t quiet_ticks() override;
 
     void tick_idle();

@@ -24,6 +24,10 @@ public:
     virtual void begin() {}
     // One resume: the work of this tick.
     virtual void step() = 0;
+    // Between two ticks, when input arrived (or the timer was woken): take
+    // what arrived (thru, the take) without the tick's other work. Same thread
+    // as step(), so it may touch what step() touches.
+    virtual void input_step() {}
     // The stop request was seen: the code after the task's loop.
     virtual void end() {}
     // Asked after each step: true when the task has nothing to do until

@@ -32,6 +32,10 @@ bool IdleTask::quiet() const {
 
 void IdleTask::take_input() {
     if (steps_since_input_ < QUIET_AFTER_INPUT) ++steps_since_input_;
+    take_arrivals();
+}
+
+void IdleTask::take_arrivals() {
     if (input_.overflowed()) return;
     int budget = INPUT_BUDGET;
     InputEntry e;

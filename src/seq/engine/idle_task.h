@@ -55,6 +55,7 @@ public:
 
     void begin() override;
     void step() override;
+    void input_step() override { take_arrivals(); }
     void end() override;
     bool quiet() const override;
 
@@ -69,6 +70,7 @@ public:
 
 private:
     void take_input();
+    void take_arrivals();
     bool serve_requests();
     void serve_preview();
     void preview_send(bool on, std::uint8_t key, std::uint8_t velocity);

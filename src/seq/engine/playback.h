@@ -47,6 +47,10 @@ public:
     // --- TimerTask ---
     void begin() override;  // foreground, at clock_play: nothing is sent
     void step() override;   // timer thread, once per tick
+    // Input between ticks passes through at once; the take stamps it as it arrived.
+    void input_step() override {
+        if (started_.load(std::memory_order_relaxed)) take_input();
+    }
     void end() override;    // timer thread, after the stop request
 
     // --- timer thread: the tick routine's metronome ---

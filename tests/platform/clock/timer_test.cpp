@@ -243,3 +243,46 @@ TEST(ThreadTimer, WaitForWakesAQuietTimerAndSeesItCaughtUp) {
 
 }  // namespace
 }  // namespace platform::clock
+
+namespace platform::clock {
+namespace {
+
+struct InputCounter : TickHandler {
+    std::atomic<int> ticks{0}, steps{0}, inputs{0}, ticks_at_input{-1};
+    void tick() override { ticks.fetch_add(1); }
+    void step() override { steps.fetch_add(1); }
+    void input_step() override {
+        ticks_at_input.store(ticks.load());
+        inputs.fetch_add(1);
+    }
+};
+
+// A wake() while the timer sleeps towards its next tick runs the input step
+// at once, not a tick, and the ticks keep their schedule.
+TEST(ThreadTimer, AWakeBetweenTicksRunsTheInputStep) {
+    auto timer = make_thread_timer();
+    InputCounter h;
+    timer->set_divisor(0);  // 54.9 ms ticks
+    timer->start(h);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    timer->wake();
+    ASSERT_LT(wait_until([&] { return h.inputs.load() >= 1; }, 2000), 2000.0) << "the wake ran no input step";
+    EXPECT_EQ(h.ticks_at_input.load(), 0) << "before the first tick was due";
+    EXPECT_EQ(h.steps.load(), 0) << "the input step is no step of the task";
+    wait_until([&] { return h.ticks.load() >= 1; }, 2000);
+    timer->stop();
+    EXPECT_EQ(h.ticks.load(), h.steps.load()) << "one tick per wake-up: the wake did not move the schedule";
+}
+
+TEST(ManualTimer, FireInputRunsTheInputStepOnly) {
+    ManualTimer timer;
+    InputCounter h;
+    timer.start(h);
+    timer.fire_input();
+    EXPECT_EQ(h.inputs.load(), 1);
+    EXPECT_EQ(h.ticks.load() + h.steps.load(), 0);
+    EXPECT_EQ(timer.elapsed_ns(), 0);
+}
+
+}  // namespace
+}  // namespace platform::clock

@@ -337,3 +337,32 @@ TEST_F(Live, MetronomeClicks) {
 
 }  // namespace
 }  // namespace seq::engine
+
+namespace seq::engine {
+namespace {
+
+// Input between two ticks passes through at once, in a pass and idle, and
+// the pass's position stays where the ticks put it.
+TEST_F(Live, AnInputStepPassesThruWithoutATick) {
+    track(0, 3);
+    rt.set_record_track(0);
+    rt.settings.midithru = 1;
+    start_pass(0);
+    tick();
+    out.clear();
+    const auto before = song.state.transport();
+    input.push({0x90, 60, 100});
+    rt.playback.input_step();
+    EXPECT_EQ(out.bare(), Lines{"M 92 3C 64"});
+    EXPECT_EQ(song.state.transport().absolute(), before.absolute()) << "no tick was run";
+    stop_pass();
+
+    start_idle();
+    out.clear();
+    input.push({0x90, 61, 100});
+    rt.idle.input_step();
+    EXPECT_EQ(out.bare(), Lines{"M 92 3D 64"});
+}
+
+}  // namespace
+}  // namespace seq::engine
