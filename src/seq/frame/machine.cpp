@@ -1,5 +1,7 @@
 #include "seq/frame/machine.h"
 
+#include "seq/frame/history_keys.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -143,7 +145,45 @@ void Machine::report_device_failures() {
     if (port.take_output_failure()) messages.show_error(ui::error_message::MIDI_DEVICE_FAILED);
 }
 
-void Machine::dispatch(KeyCode key) { dispatcher.dispatch_key(key, song.state.pass_mode.load(std::memory_order_relaxed)); }
+void Machine::dispatch(KeyCode key) {
+    const int mode = song.state.pass_mode.load(std::memory_order_relaxed);
+    if (key == UNDO_KEY || key == REDO_KEY) {
+        // The engine reads the song during a pass: the history waits for its end.
+        if (mode == song::PASS_IDLE) undo_or_redo(key == UNDO_KEY);
+        return;
+    }
+    // Keys dispatched inside a command (those of a pass it runs) belong to
+    // that command's step.
+    if (dispatch_depth++ > 0) {
+        dispatcher.dispatch_key(key, mode);
+        --dispatch_depth;
+        return;
+    }
+    history.snapshot(song);
+    const std::string before = message_text();
+    dispatcher.dispatch_key(key, mode);
+    history.record(song, step_name(before, message_text()));
+    --dispatch_depth;
+}
+
+std::string Machine::message_text() {
+    std::string text;
+    for (int col = ui::TEXT_FIRST_COLUMN; col <= ui::TEXT_LAST_COLUMN; ++col)
+        text += static_cast<char>(shared::screen::cell_char(screen.cell_at(col, ui::MESSAGE_ROW)));
+    while (!text.empty() && (text.back() == ' ' || text.back() == 0)) text.pop_back();
+    while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+    return text;
+}
+
+void Machine::undo_or_redo(bool undo) {
+    const std::string what = undo ? history.undo(song) : history.redo(song);
+    if (what.empty()) {
+        messages.show_info(undo ? ui::info_message::NOTHING_TO_UNDO : ui::info_message::NOTHING_TO_REDO);
+        return;
+    }
+    ui.redraw = ui::REDRAW_ALL;
+    messages.show_message((undo ? "Undone: " : "Redone: ") + what, ui::MESSAGE_UNTIL_KEY, s.config.A_MSINFO());
+}
 
 void Machine::write_save_file() {
     if (d.save_path.empty()) return;

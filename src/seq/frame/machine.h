@@ -36,6 +36,7 @@
 #include "seq/frame/machine_services.h"
 #include "seq/frame/main_loop.h"
 #include "seq/frame/pass_state.h"
+#include "seq/history/song_history.h"
 #include "seq/ui/dispatch.h"
 #include "seq/ui/display.h"
 #include "seq/ui/macro_layer.h"
@@ -101,6 +102,10 @@ public:
     shared::screen::KeyCode read_key_now();
     void report_device_failures();
     void dispatch(shared::screen::KeyCode key);
+    // Alt+Backspace and Alt+Y: the song as it was before the latest step, or after it.
+    void undo_or_redo(bool undo);
+    // The text of the message line, as the user reads it.
+    std::string message_text();
 
     // The next key of a round without blocking longer than the display
     // interval; NO_MORE_KEYS once input has ended. Alt+X is kept.
@@ -153,6 +158,8 @@ public:
     ui::UiContext context;
     ui::Display display;
     ui::Dispatcher dispatcher;
+    history::SongHistory history;
+    int dispatch_depth = 0;
 
     // Clock and contexts.
     FrameHooks frame_hooks;

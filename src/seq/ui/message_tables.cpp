@@ -69,7 +69,7 @@ constexpr std::array<std::string_view, 60> ERRORS = {
     "Unable to join: the line would be longer than 78 characters",
 };
 
-constexpr std::array<std::string_view, 90> INFOS = {
+constexpr std::array<std::string_view, 92> INFOS = {
     "File deleted",
     "Memory cleared",
     "beat continuity ok for selection",
@@ -160,6 +160,9 @@ constexpr std::array<std::string_view, 90> INFOS = {
     "Unpedal done",
     "Metronome blinking off",
     "Metronome blinking on",
+    // Linux platform
+    "Nothing to undo",
+    "Nothing to redo",
 };
 
 constexpr std::array<std::string_view, 6> WORKS = {

@@ -25,4 +25,9 @@ inline constexpr int SYNTH_FAILED = 59;  // no SoundFont could be loaded
 inline constexpr int LINE_TOO_LONG = 60;  // the notes editor refuses a join
 }  // namespace error_message
 
+namespace info_message {
+inline constexpr int NOTHING_TO_UNDO = 91;
+inline constexpr int NOTHING_TO_REDO = 92;
+}  // namespace info_message
+
 }  // namespace seq::ui

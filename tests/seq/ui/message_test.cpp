@@ -33,11 +33,12 @@ TEST_F(Messages, TablesHoldEveryEntryInOrder) {
         {MessageTable::info, 90, "Metronome blinking on"},
         {MessageTable::work, 6, "Waiting for external START..."},
         {MessageTable::error, 0, ""},
-        {MessageTable::info, 91, ""},
+        {MessageTable::info, 91, "Nothing to undo"},
+        {MessageTable::info, 93, ""},
         {MessageTable::work, 7, ""},
     };
     for (const Case& c : cases) EXPECT_EQ(message_text(c.table, c.n), c.text) << c.n;
-    EXPECT_EQ(message_count(MessageTable::info), 90);
+    EXPECT_EQ(message_count(MessageTable::info), 92);
     EXPECT_EQ(message_count(MessageTable::work), 6);
     for (MessageTable t : {MessageTable::error, MessageTable::info, MessageTable::work})
         for (int n = 1; n <= message_count(t); ++n) EXPECT_LE(message_text(t, n).size(), 78u) << n;
