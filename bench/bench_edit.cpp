@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "largest_track.h"
 #include "seq/edit/block.h"
 #include "seq/edit/merge.h"
 #include "seq/edit/splice.h"
@@ -23,20 +24,7 @@ constexpr int T = 1;  // above track 0, so track slot edits move it
 std::unique_ptr<Song> largest_song() {
     auto s = std::make_unique<Song>();
     if (!s->pool.pool_create(song::DEFAULT_FREE_BYTES) || !s->init_slots()) return nullptr;
-    if (!s->fit_run(T, song::MAX_CELLS)) return nullptr;
-    song::TrackHeader& h = s->slots[T];
-    EventCell* c = h.events;
-    *c++ = song::make_start_mark();
-    for (int b = 0; b < 5459; ++b) {
-        *c++ = song::make_beat_mark(b);
-        *c++ = song::make_event(0, 0x90, 0x3C + b % 12, 0x64);
-        *c++ = song::make_event(100, 0x80, 0x3C + b % 12, 0x40);
-    }
-    *c++ = song::make_event(150, 0xB0, 0x07, 0x64);
-    *c++ = song::make_end_mark();
-    h.cells = static_cast<std::uint16_t>(c - h.events);
-    h.track_flags |= song::TF_DATA;
-    s->renumber_beats(T);
+    if (!kolm_bench::fill_largest_track(*s, T)) return nullptr;
     s->recompute_summaries(0, song::MAX_BEATS - 1, T, song::SUMMARY_ALL);
     return s;
 }

@@ -4,32 +4,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include "largest_track.h"
 #include "seq/history/song_history.h"
 
 namespace {
 
 using namespace seq;
-using song::EventCell;
 
 // The largest song: 40 tracks of 16380 cells each.
 std::unique_ptr<song::Song> largest_song() {
     auto s = std::make_unique<song::Song>();
     if (!s->pool.pool_create(song::DEFAULT_FREE_BYTES) || !s->init_slots()) return nullptr;
     for (int t = 0; t < song::TRACK_COUNT; ++t) {
-        if (!s->fit_run(t, song::MAX_CELLS)) return nullptr;
-        song::TrackHeader& h = s->slots[t];
-        EventCell* c = h.events;
-        *c++ = song::make_start_mark();
-        for (int b = 0; b < 5459; ++b) {
-            *c++ = song::make_beat_mark(b);
-            *c++ = song::make_event(0, 0x90, 0x3C + b % 12, 0x64);
-            *c++ = song::make_event(100, 0x80, 0x3C + b % 12, 0x40);
-        }
-        *c++ = song::make_event(150, 0xB0, 0x07, 0x64);
-        *c++ = song::make_end_mark();
-        h.cells = static_cast<std::uint16_t>(c - h.events);
-        h.track_flags |= song::TF_DATA;
-        s->renumber_beats(t);
+        if (!kolm_bench::fill_largest_track(*s, t)) return nullptr;
     }
     return s;
 }
