@@ -13,7 +13,7 @@ PACKAGES := cmake ninja-build g++ pkg-config make \
             libgtest-dev libgmock-dev libbenchmark-dev \
             libasound2-dev libjack-jackd2-dev libadplug-dev libsndfile1-dev libncurses-dev \
             libfluidsynth-dev timgm6mb-soundfont \
-            jackd2 midicsv sox tmux
+            jackd2 midicsv sox tmux alsa-tools freedoom
 
 # Playing the demo song also wants the full General MIDI SoundFont.
 RUN_PACKAGES := fluid-soundfont-gm

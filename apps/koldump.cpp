@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
         if (r.status != seq::files::LoadStatus::loading_error || pool == DEFAULT_FREE_BYTES) break;
     }
     if (!r.ok()) {
-        std::fprintf(stderr, "koldump: %s: %s\n", file.c_str(), seq::files::load_message(r.status));
+        std::fprintf(stderr, "koldump: %s: %s\n", file.c_str(), seq::files::load_error_text(r).c_str());
         return 1;
     }
     if (!save.empty()) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/env/environment.h"
 #include "shared/config/gnu_options.h"
 #include "tools/render/song_render.h"
 
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
     }
     o.out = files[0];
     o.song = files[1];
-    if (const char* font = std::getenv("KOLMSOUNDFONT"); font && *font) o.soundfont = font;
+    if (const auto env = platform::env::read_environment(); !env.soundfont.empty()) o.soundfont = env.soundfont;
     const bool terminal = ::isatty(STDERR_FILENO);
     if (terminal) {
         o.progress = [](double done, double total) {

@@ -64,8 +64,14 @@ void copy_beat(Song& song, int beat) { edit::copy_block(song, T, beat, beat + 1)
 void delete_and_paste(benchmark::State& state) {
     run(state, [](Song& s) { copy_beat(s, 2700); },
         [](Song& s) {
-            return edit::splice_beats(s, T, 2700, -1, nullptr, true, false, true) &&
-                   edit::splice_beats(s, T, 2700, 1, s.slots[song::SLOT_CLIPBOARD].events, true, true, true);
+            return edit::splice(s, {.slot = T, .start = 2700, .remove = 1, .cut_notes = true, .shift_loop = true}) &&
+                   edit::splice(s, {.slot = T,
+                                    .start = 2700,
+                                    .insert = 1,
+                                    .source = s.slots[song::SLOT_CLIPBOARD].events,
+                                    .cut_notes = true,
+                                    .seal_copies = true,
+                                    .shift_loop = true});
         });
 }
 

@@ -30,7 +30,7 @@
 #include <thread>
 #include <vector>
 
-#include "../tests/support/jack_server.h"
+#include "support/jack_server.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/offline_renderer.h"
 #include "platform/clock/time_base.h"

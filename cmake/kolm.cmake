@@ -32,9 +32,10 @@ function(kolm_test name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Fixtures shared by test folders are reached as "support/...".
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     KOLM_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
-    KOLM_SHARED_DATA="${CMAKE_SOURCE_DIR}/../shared/testdata"
     KOLM_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
     KOLM_DATA_DIR="${CMAKE_SOURCE_DIR}/data")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

@@ -2,13 +2,12 @@
 // KOLM_ACCEPT=1 to write data/demo.kol anew after changing the generator.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 
 #include "demo_song.h"
-#include "platform/files/whole_file.h"
 #include "seq/files/song_loader.h"
 #include "shared/config/config_image.h"
+#include "support/golden_file.h"
 
 namespace kolm_e2e {
 namespace {
@@ -27,15 +26,8 @@ TEST(DemoSong, ShippedFileIsWhatTheGeneratorBuilds) {
     ASSERT_TRUE(build_demo_song(*song));
     const auto config = shared::config::config_load();
     const std::string path = KOLM_DATA_DIR "/demo.kol";
-    const char* accept = std::getenv("KOLM_ACCEPT");
-    if (accept && std::string(accept) == "1") {
-        ASSERT_TRUE(seq::files::save_song(path, SAVE_NATIVE, *song, config, false));
-    }
-
-    std::vector<std::uint8_t> shipped;
-    ASSERT_EQ(platform::files::read_file(path, shipped), 0) << path << " missing: run with KOLM_ACCEPT=1";
-    EXPECT_EQ(shipped, seq::files::song_image(*song, config, SAVE_NATIVE))
-        << path << " differs from its generator: run with KOLM_ACCEPT=1 to accept";
+    const std::vector<std::uint8_t> image = seq::files::song_image(*song, config, SAVE_NATIVE);
+    kolm_test::expect_golden(path, std::string(image.begin(), image.end()));
 }
 
 TEST(DemoSong, LoadsWithMidiAndFmTracksATempoChangeAndALoop) {

@@ -7,15 +7,6 @@
 namespace kolm_e2e {
 namespace {
 
-// The JSON object of one track in koldump's output, "" when there is none.
-std::string track_json(const std::string& dump, int slot) {
-    const std::string key = "{\"slot\":" + std::to_string(slot) + ",";
-    const auto at = dump.find(key);
-    if (at == std::string::npos) return "";
-    const auto next = dump.find("{\"slot\":", at + key.size());
-    return dump.substr(at, next == std::string::npos ? std::string::npos : next - at);
-}
-
 int count_of(const std::string& text, const std::string& what) {
     int n = 0;
     for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;

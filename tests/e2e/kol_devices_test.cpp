@@ -8,9 +8,9 @@
 #include <atomic>
 #include <thread>
 
-#include "../integration/pty_peer.h"
-#include "../platform/audio/audio_analysis.h"
-#include "../support/wav_file.h"
+#include "support/pty_peer.h"
+#include "support/audio_analysis.h"
+#include "support/wav_file.h"
 #include "kol_run.h"
 #include "test_songs.h"
 

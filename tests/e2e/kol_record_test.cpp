@@ -13,25 +13,33 @@ std::string message_line(const Scratch& dir, const std::string& dump) {
     return lines.size() > 48 ? lines[48] : std::string();
 }
 
-TEST(KolRecord, ArchivedTrackOnlyPlays) {
-    Scratch dir;
-    ASSERT_TRUE(write_song((dir / "song.kol").string(), 239, {one_note_per_beat("keys", 1, 60, 2)}));
-    const RunResult r = run(kol_spec(dir, "a ^R @snap after aX y\n", {"song"}));
-    ASSERT_FALSE(r.timed_out) << r.out;
-    EXPECT_NE(message_line(dir, "after").find("Track archived: just playing"), std::string::npos)
-        << message_line(dir, "after");
-    EXPECT_TRUE(lines_starting(read_midi_log(dir / "midi.log"), "90 3C").empty()) << "an archived track is silent";
-}
-
-TEST(KolRecord, RecordPromptAnsweredWithEscStartsNoPass) {
-    Scratch dir;
-    ASSERT_TRUE(write_song((dir / "song.kol").string(), 239, {one_note_per_beat("keys", 1, 60, 2)}));
-    const RunResult r = run(kol_spec(dir, "^R @snap prompt ESC @snap after aX y\n", {"song"}));
-    ASSERT_FALSE(r.timed_out) << r.out;
-    EXPECT_NE(message_line(dir, "prompt").find("Press SPACE to record (overwriting mode)"), std::string::npos)
-        << message_line(dir, "prompt");
-    EXPECT_EQ(message_line(dir, "after").find("Press SPACE"), std::string::npos);
-    EXPECT_TRUE(lines_starting(read_midi_log(dir / "midi.log"), "90 3C").empty()) << "no pass ran";
+// The record key answered without a pass: what the message line says, and
+// that no note of the song went out.
+TEST(KolRecord, RecordKeyWithoutAPassSaysWhyAndPlaysNothing) {
+    struct Case {
+        const char* what;
+        const char* keys;
+        const char* snap;     // the dump whose message line shows...
+        const char* shown;    // ...this text
+        const char* gone;     // and a text the "after" dump no longer shows (null: none)
+    } cases[] = {
+        {"an archived track only plays", "a ^R @snap after aX y\n", "after", "Track archived: just playing",
+         nullptr},
+        {"Esc at the record prompt", "^R @snap prompt ESC @snap after aX y\n", "prompt",
+         "Press SPACE to record (overwriting mode)", "Press SPACE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch dir(std::string("-") + c.snap);
+        ASSERT_TRUE(write_song((dir / "song.kol").string(), 239, {one_note_per_beat("keys", 1, 60, 2)}));
+        const RunResult r = run(kol_spec(dir, c.keys, {"song"}));
+        ASSERT_FALSE(r.timed_out) << r.out;
+        EXPECT_NE(message_line(dir, c.snap).find(c.shown), std::string::npos) << message_line(dir, c.snap);
+        if (c.gone) {
+            EXPECT_EQ(message_line(dir, "after").find(c.gone), std::string::npos);
+        }
+        EXPECT_TRUE(lines_starting(read_midi_log(dir / "midi.log"), "90 3C").empty()) << "no note played";
+    }
 }
 
 TEST(KolRecord, RecordingPassRunsUntilStoppedAndReturnsToItsStart) {

@@ -19,6 +19,24 @@ RunResult run(RunSpec spec) {
     return kolm_test::run_child(spec);
 }
 
+Scratch::Scratch(const std::string& suffix) : tmp_(kolm_test::TempDir::for_test("kol-e2e" + suffix)), dir_(tmp_.path()) {}
+
+Scratch::~Scratch() {
+    // A failed run keeps its logs and dumps to look at.
+    if (::testing::Test::HasFailure()) tmp_.keep();
+}
+
+void Scratch::write(const std::string& name, const std::string& text) const {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+}
+
+std::string Scratch::read(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
 RunSpec kol_spec(const Scratch& dir, const std::string& keys, std::vector<std::string> args) {
     dir.write("keys.txt", keys);
     RunSpec spec;
@@ -35,6 +53,14 @@ RunSpec kol_spec(const Scratch& dir, const std::string& keys, std::vector<std::s
                 "KOLMSEED=1",
                 "HOME=" + dir.dir().string()};
     return spec;
+}
+
+std::string track_json(const std::string& dump, int slot) {
+    const std::string key = "{\"slot\":" + std::to_string(slot) + ",";
+    const auto at = dump.find(key);
+    if (at == std::string::npos) return "";
+    const auto next = dump.find("{\"slot\":", at + key.size());
+    return dump.substr(at, next == std::string::npos ? std::string::npos : next - at);
 }
 
 std::vector<std::string> lines_of(const std::string& text) {

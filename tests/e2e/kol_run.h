@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "../support/child_process.h"
-#include "../support/scratch_dir.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
 
 namespace kolm_e2e {
 
@@ -17,8 +17,22 @@ using RunSpec = kolm_test::ChildSpec;
 // Runs the program without a controlling terminal: kol must not find one.
 RunResult run(RunSpec spec);
 
-// A scratch directory for one test (tests/support/scratch_dir.h).
-using kolm_test::Scratch;
+// A scratch directory for one test, removed at the end.
+class Scratch {
+public:
+    // One directory per test, removed after it unless the test failed;
+    // `suffix` tells apart several in one test.
+    explicit Scratch(const std::string& suffix = "");
+    ~Scratch();
+    const std::filesystem::path& dir() const { return dir_; }
+    std::filesystem::path operator/(const std::string& name) const { return dir_ / name; }
+    void write(const std::string& name, const std::string& text) const;
+    std::string read(const std::string& name) const;
+
+private:
+    kolm_test::TempDir tmp_;
+    std::filesystem::path dir_;
+};
 
 // kol headless in `dir` with the key script `keys` (written as keys.txt),
 // MIDI to midi.log, OPL writes to opl.log, dumps beside them, no audio.
@@ -29,6 +43,9 @@ std::string koldump_path();
 
 // The lines of a file, without their line ends.
 std::vector<std::string> lines_of(const std::string& text);
+
+// The JSON object of one track in koldump's --json output, "" when there is none.
+std::string track_json(const std::string& dump, int slot);
 
 }  // namespace kolm_e2e
 

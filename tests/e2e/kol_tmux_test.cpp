@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "../support/tmux_server.h"
+#include "support/tmux_server.h"
 #include "kol_run.h"
 #include "test_songs.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/golden_file.h"
+#include "support/golden_file.h"
 #include "kol_run.h"
 #include "test_songs.h"
 

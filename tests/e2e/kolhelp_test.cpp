@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "../support/golden_file.h"
-#include "../support/tmux_server.h"
+#include "support/golden_file.h"
+#include "support/tmux_server.h"
 #include "platform/files/whole_file.h"
 #include "shared/config/config_image.h"
 #include "kol_run.h"

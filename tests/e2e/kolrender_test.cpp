@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../platform/audio/audio_analysis.h"
-#include "../support/wav_file.h"
+#include "support/audio_analysis.h"
+#include "support/wav_file.h"
 #include "kol_run.h"
 #include "test_songs.h"
 

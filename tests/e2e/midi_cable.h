@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "../support/pty_pair.h"
+#include "support/pty_pair.h"
 #include "test_songs.h"
 
 namespace kolm_e2e::cable {

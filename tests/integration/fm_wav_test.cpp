@@ -12,11 +12,12 @@
 
 #include "platform/audio/audio_system.h"
 #include "platform/audio/opl_renderer.h"
-#include "../platform/audio/audio_analysis.h"
-#include "../support/wav_file.h"
-#include "pty_peer.h"
+#include "support/audio_analysis.h"
+#include "support/wav_file.h"
+#include "support/pty_peer.h"
 #include "rig.h"
 #include "shared/fm/bank_cmf.h"
+#include "support/temp_dir.h"
 
 namespace kolm_integration {
 namespace {
@@ -91,9 +92,6 @@ class FmWav : public ::testing::Test {
 protected:
     void SetUp() override { open(nullptr); }
     void open(std::unique_ptr<platform::midi::MidiDevice> midi) {
-        dir = fs::temp_directory_path() / ("kolm-fm-wav-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
         wav = (dir / "out.wav").string();
         platform::audio::AudioChoice choice;
         choice.output = platform::audio::AudioChoice::Output::wav;
@@ -107,8 +105,7 @@ protected:
     void TearDown() override {
         rig.reset();
         audio.reset();
-        std::error_code ec;
-        if (!HasFailure()) fs::remove_all(dir, ec);
+        if (HasFailure()) tmp.keep();  // the WAV file shows what went wrong
     }
 
     // Lets the tail ring out, closes the file and reads it back.
@@ -122,7 +119,8 @@ protected:
         return std::chrono::duration<double, std::milli>(t - audio_start).count();
     }
 
-    fs::path dir;
+    kolm_test::TempDir tmp = kolm_test::TempDir::for_test("kolm-fm-wav");
+    fs::path dir = tmp.path();
     std::string wav;
     std::unique_ptr<platform::audio::AudioSystem> audio;
     Clock::time_point audio_start;

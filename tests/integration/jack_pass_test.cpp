@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../support/jack_peer.h"
-#include "../support/jack_server.h"
+#include "support/jack_peer.h"
+#include "support/jack_server.h"
 #include "schedule.h"
 
 namespace kolm_integration {

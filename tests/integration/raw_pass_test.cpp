@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "pty_peer.h"
+#include "support/pty_peer.h"
 #include "schedule.h"
 
 namespace kolm_integration {

@@ -26,7 +26,8 @@
 #include "shared/fm/fm_driver.h"
 #include "shared/midi/midi_port.h"
 
-#include "pty_peer.h"  // Bytes, Clock, hex
+#include "support/pty_peer.h"  // Bytes, Clock, hex
+#include "support/take_merge.h"
 
 namespace kolm_integration {
 
@@ -141,7 +142,7 @@ public:
         rt.send_sync(engine::MIDI_STOP);
         if (o.record) {
             rt.recorder.close_take(r.stop.beat, r.stop.tick);
-            EXPECT_TRUE(rt.recorder.merge_take(o.record_slot, start_beat, r.stop.beat + 1, false).ok());
+            EXPECT_TRUE(kolm_test::merge_take(rt.recorder, song, o.record_slot, start_beat, r.stop.beat + 1, false).ok());
             song.pool.top_give(rt.recorder.release());
         }
         st.pass_mode = song::PASS_IDLE;

@@ -36,6 +36,15 @@ inline void expect_same_lines(const std::string& want, const std::string& got, c
     }
 }
 
+// Compares `got` with the whole file at `path`, or rewrites it.
+inline void expect_golden(const std::string& path, const std::string& got) {
+    if (accepting_goldens()) {
+        std::ofstream(path, std::ios::binary) << got;
+        return;
+    }
+    EXPECT_EQ(got, read_golden(path)) << "differs from " << path << " (KOLM_ACCEPT=1 rewrites it)";
+}
+
 // Compares `got` line by line with the file at `path`, or rewrites it.
 inline void expect_golden_lines(const std::string& path, const std::string& got, const std::string& what) {
     if (accepting_goldens()) {

@@ -13,7 +13,7 @@
 // KOLM_TEST_JACK_VERBOSE=1 keeps jackd's own output on the terminal.
 //
 // Use from a test folder (link PkgConfig::JACK, e.g. through kolm_platform_midi):
-//   #include "../../support/jack_server.h"
+//   #include "support/jack_server.h"
 //   kolm_test::JackServer jack;
 //   std::string why;
 //   if (!jack.start(why)) GTEST_SKIP() << why;

@@ -60,6 +60,9 @@ Environment read_environment(const EnvironmentLookup& lookup) {
     e.config_dump = text(lookup, "KOLMCFGDUMP");
     e.now = text(lookup, "KOLMNOW");
     e.manual_file = text(lookup, "KOLMTXT");
+    e.arena_bytes = number<std::uint64_t>(lookup, "KOLMARENA", e.refused);
+    if (auto x = text(lookup, "XDG_CACHE_HOME"); x && x->front() == '/') e.cache_dir = *x + "/kolm";
+    else if (auto h = text(lookup, "HOME"); h && h->front() == '/') e.cache_dir = *h + "/.cache/kolm";
     return e;
 }
 

@@ -20,6 +20,9 @@
 //   KOLMNOW    test hook: the date and time shown to the user, "YYYY-MM-DD HH:MM:SS"
 // kolhelp:
 //   KOLMTXT    the manual (default "KOL.TXT")
+// kolpe:
+//   KOLMARENA  test hook: the size in bytes of the description memory
+//   XDG_CACHE_HOME (or HOME) where compiled descriptions of read-only directories go
 //
 // A variable that is set but empty counts as not set (an empty string here),
 // except BLASTER, whose empty value still counts as given. Paths are kept
@@ -57,6 +60,8 @@ struct Environment {
     std::optional<std::string> config_dump;
     std::optional<std::string> now;          // KOLMNOW, as set (kol checks it)
     std::optional<std::string> manual_file;  // KOLMTXT
+    std::optional<std::uint64_t> arena_bytes;  // KOLMARENA
+    std::string cache_dir;  // $XDG_CACHE_HOME/kolm, else $HOME/.cache/kolm; empty when neither is set
     std::vector<std::string> refused;  // "KOLMPOOL=lots: not a decimal number in range, ignored"
 
     // KOLMTERM=none: headless even on a terminal.

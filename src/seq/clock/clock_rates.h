@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "seq/song/cell.h"
+
 namespace seq::clock {
 
 enum class ClockMode : std::uint8_t { idle = 0, play = 1, disk = 2, stopped = 0xFF };
@@ -23,8 +25,8 @@ inline constexpr std::uint32_t DISK_DIVISOR = 0;  // 65536: the standard 18.2 Hz
 inline constexpr std::uint32_t DISK_INCREMENT = 5493;
 inline constexpr int IDLE_DIVIDER = 20;  // idle ticks per call of the 18.2 Hz hook
 
-inline constexpr int TEMPO_MIN = 6;
-inline constexpr int TEMPO_MAX = 239;
+using song::TEMPO_MAX;
+using song::TEMPO_MIN;
 
 inline constexpr std::uint32_t UNITS_PER_SECOND = 100000;
 inline constexpr std::uint32_t QUARTER_SECOND = 25000;

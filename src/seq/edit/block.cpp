@@ -90,7 +90,13 @@ EditResult block_paste(Song& song, const EditCursor& at, int repeat) {
     if (!clipboard_filled(song)) return fail(Error::buffer_empty);
     // An empty clipboard (0 beats) or no repeat pastes nothing.
     if (clipboard_beats(song) == 0 || repeat <= 0) return done(Info::block_pasted);
-    if (!splice_beats(song, at.track, at.beat, repeat, clipboard(song), true, true, true))
+    if (!splice(song, {.slot = at.track,
+                       .start = at.beat,
+                       .insert = repeat,
+                       .source = clipboard(song),
+                       .cut_notes = true,
+                       .seal_copies = true,
+                       .shift_loop = true}))
         return fail(Error::unable_to_paste);
     return done(Info::block_pasted);
 }
@@ -130,7 +136,12 @@ EditResult block_join(Song& song, const EditCursor& at, int repeat) {
     const int t = clipboard_beats(song);
     if (t == 0 || repeat <= 0) return done(Info::block_joined);
     if (!has_body(song, at.track)) {
-        if (!splice_beats(song, at.track, at.beat, repeat, clipboard(song), true, true, false))
+        if (!splice(song, {.slot = at.track,
+                           .start = at.beat,
+                           .insert = repeat,
+                           .source = clipboard(song),
+                           .cut_notes = true,
+                           .seal_copies = true}))
             return fail(Error::unable_to_paste);
         return done(Info::block_joined);
     }

@@ -5,7 +5,7 @@ namespace seq::edit {
 
 using song::EventCell;
 
-int beat_continuity(song::Song& song, int slot, int beat, const NoteSet* only) {
+int beat_continuity(song::Song& song, int slot, int beat, const song::NoteSet* only) {
     if (!song::is_track_slot(slot)) return CONTINUITY_NO_DATA;
     song::TrackHeader& h = song.slots[slot];
     if (!h.holds_data() || !h.events || h.cells < 2) return CONTINUITY_NO_DATA;
@@ -17,7 +17,7 @@ int beat_continuity(song::Song& song, int slot, int beat, const NoteSet* only) {
     for (EventCell* on = mark + 1; on->is_event() || on->is_void(); ++on) {
         if (on->is_void()) continue;
         if (on->tick != 0) break;
-        if (!on->is_note_on() || (only && !only->test(note_slot(*on)))) continue;
+        if (!on->is_note_on() || (only && !only->test(song::note_slot(*on)))) continue;
         const std::uint8_t off_status = song::NOTE_OFF | on->channel();
         for (EventCell* off = mark - 1; off->is_void() || (off->is_event() && off->tick == song::LAST_TICK); --off) {
             if (off->is_void() || off->status != off_status || off->data1 != on->data1) continue;

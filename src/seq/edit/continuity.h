@@ -2,7 +2,7 @@
 // Beat continuity: a note that ends at tick 191 of the beat before a
 // BEAT_MARK and starts again at tick 0 after it becomes one note again.
 
-#include "seq/edit/note_set.h"
+#include "seq/song/note_set.h"
 #include "seq/song/song.h"
 
 namespace seq::edit {
@@ -14,6 +14,6 @@ inline constexpr int CONTINUITY_NO_BEAT = -2;
 // the track holds no data, CONTINUITY_NO_BEAT when it has no such beat.
 // With `only`, just the notes of those (channel, key)s are rejoined — the
 // pairs an edit split itself, never two real notes that happen to touch.
-int beat_continuity(song::Song& song, int slot, int beat, const NoteSet* only = nullptr);
+int beat_continuity(song::Song& song, int slot, int beat, const song::NoteSet* only = nullptr);
 
 }  // namespace seq::edit

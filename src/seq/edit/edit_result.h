@@ -25,12 +25,22 @@ enum class Error : int {
     unable_to_paste = 11,
     unable_to_cut = 12,
     unable_to_join = 18,
+    unable_to_continue = 26,   // "Unable to beat-continue"
+    unable_to_transpose = 27,
     unable_to_wipe = 33,
     impossible_to_append = 38,
+    humanization_failed = 40,
+    note_split_no_track = 41,    // "Note splitting: no more free tracks"
+    note_split_no_memory = 42,
+    note_split_no_create = 43,
+    channel_split_no_track = 44,  // "Channel splitting: no more free tracks"
+    channel_split_no_memory = 45,
+    channel_split_no_create = 46,
 };
 
 enum class Info : int {
     none = 0,
+    continuity_ok_selection = 3,  // "beat continuity ok for selection"
     looping_beat_set = 4,
     buffer_cleared = 5,    // "Buffer cleared in memory"
     block_copied = 10,
@@ -51,10 +61,27 @@ enum class Info : int {
     track_joined = 25,
     track_pasted = 26,
     track_erased = 27,
+    channel_set = 46,         // "Channel set on selection"
+    transposed = 47,          // "Selection transposed"
+    quantized = 51,
+    velocity_changed = 52,
+    glided = 54,              // "Time gliding done"
     block_wiped = 58,
+    humanized = 59,
+    note_split = 60,
+    channel_split = 61,
+    compressed = 62,
+    expanded_lost = 63,       // "Time expand done - some notes were lost"
+    event_values_changed = 64,
     punch_off = 67,
     punch_on = 68,
     block_translated = 72,  // "Block translated to track"
+    expanded = 73,
+    glided_lost = 74,
+    legato_done = 75,
+    lengths_changed = 76,
+    renumbered = 87,          // "Event renumber done"
+    unpedalled = 88,
 };
 
 struct EditResult {

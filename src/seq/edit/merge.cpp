@@ -49,12 +49,21 @@ MergeFailure merge_beats(song::Song& song, const MergeRequest& rq) {
 
     if (rq.appending) {
         // Only the notes this splice split are joined again.
-        const NoteSet at_start = outcome.closed_at_start & outcome.opened_at_start;
-        const NoteSet at_end = outcome.closed_at_end & outcome.opened_at_end;
+        const song::NoteSet at_start = outcome.closed_at_start & outcome.opened_at_start;
+        const song::NoteSet at_end = outcome.closed_at_end & outcome.opened_at_end;
         if (at_start.any()) beat_continuity(song, rq.slot, rq.start, &at_start);
         if (at_end.any()) beat_continuity(song, rq.slot, rq.start + outcome.inserted_beats, &at_end);
     }
     return MergeFailure::none;
+}
+
+EditResult merge_take(song::Song& song, const MergeRequest& request) {
+    switch (merge_beats(song, request)) {
+    case MergeFailure::none: return done();
+    case MergeFailure::mix: return fail(Error::impossible_to_append);
+    case MergeFailure::room: break;
+    }
+    return fail(Error::no_memory_track);
 }
 
 }  // namespace seq::edit

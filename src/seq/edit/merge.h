@@ -8,6 +8,7 @@
 //  - appending: they are first mixed with the list (mix_beats), and the
 //    notes the replacement split at both ends are joined again.
 
+#include "seq/edit/edit_result.h"
 #include "seq/song/song.h"
 
 namespace seq::edit {
@@ -31,5 +32,10 @@ struct MergeRequest {
 
 // Nothing changes on failure; the pool's top buffers are all given back.
 MergeFailure merge_beats(song::Song& song, const MergeRequest& request);
+
+// A recorded take into its track (merge_beats), said as the editor says it:
+// a take that does not fit leaves the track as it was and reports "No more
+// memory left to manipulate track" (or "Impossible to append").
+EditResult merge_take(song::Song& song, const MergeRequest& request);
 
 }  // namespace seq::edit

@@ -5,7 +5,7 @@
 #include <array>
 #include <memory>
 
-#include "seq/edit/note_set.h"
+#include "seq/song/note_set.h"
 
 namespace seq::edit {
 
@@ -18,19 +18,19 @@ namespace {
 // Sounding notes of one stream: by (channel, key) for its own note-offs,
 // and a count per key for the other stream's overlap test.
 struct Voices {
-    NoteSet on;
+    song::NoteSet on;
     std::array<std::uint8_t, 128> per_key{};
 
     bool key_sounds(int key) const { return per_key[key & 0x7F] != 0; }
     void start(const EventCell& c) {
-        const int s = note_slot(c);
+        const int s = song::note_slot(c);
         if (!on.test(s)) {
             on.set(s);
             ++per_key[c.data1 & 0x7F];
         }
     }
     bool stop(const EventCell& c) {
-        const int s = note_slot(c);
+        const int s = song::note_slot(c);
         if (!on.test(s)) return false;
         on.reset(s);
         --per_key[c.data1 & 0x7F];
@@ -75,17 +75,17 @@ public:
             if (c->is_beat_mark()) ++t_;
         copies_ = t_ > 0 ? copies : 0;
         // Seals, as a paste builds them.
-        NoteSet seen;
+        song::NoteSet seen;
         for (const EventCell* c = first_; c != end_; ++c) {
-            if (!c->is_note() || seen.test(note_slot(*c))) continue;
-            seen.set(note_slot(*c));
+            if (!c->is_note() || seen.test(song::note_slot(*c))) continue;
+            seen.set(song::note_slot(*c));
             if (c->is_note_off())
-                head_.push(song::make_event(0, song::NOTE_ON | c->channel(), c->data1, note_on_velocity(c->data2)));
+                head_.push(song::make_event(0, song::NOTE_ON | c->channel(), c->data1, song::note_on_velocity(c->data2)));
         }
         seen.reset();
         for (const EventCell* c = end_ - 1; c >= first_; --c) {
-            if (!c->is_note() || seen.test(note_slot(*c))) continue;
-            seen.set(note_slot(*c));
+            if (!c->is_note() || seen.test(song::note_slot(*c))) continue;
+            seen.set(song::note_slot(*c));
             if (c->is_note_on())
                 tail_.push(song::make_event(song::LAST_TICK, song::NOTE_OFF | c->channel(), c->data1, c->data2));
         }
@@ -159,7 +159,7 @@ private:
     const EventCell* src_ = nullptr;
     int local_beat_ = 0;
     EventCell current_{};
-    NoteList head_, tail_;
+    song::NoteList head_, tail_;
 };
 
 }  // namespace

@@ -19,7 +19,7 @@
 //  - a track never passes beat 9999: beats pushed past it are dropped, and
 //    notes that sounded into them end at tick 191 of beat 9999.
 
-#include "seq/edit/note_set.h"
+#include "seq/song/note_set.h"
 #include "seq/song/song.h"
 
 namespace seq::edit {
@@ -48,22 +48,19 @@ struct SpliceRequest {
 struct SpliceOutcome {
     int inserted_beats = 0;
     int removed_beats = 0;
-    NoteSet closed_at_start;  // note-offs put at tick 191 before the start
-    NoteSet opened_at_start;  // note-ons sealing the first copy at its tick 0
-    NoteSet closed_at_end;    // note-offs sealing the last copy at its tick 191
-    NoteSet opened_at_end;    // note-ons at tick 0 of the beat after the splice
+    song::NoteSet closed_at_start;  // note-offs put at tick 191 before the start
+    song::NoteSet opened_at_start;  // note-ons sealing the first copy at its tick 0
+    song::NoteSet closed_at_end;    // note-offs sealing the last copy at its tick 191
+    song::NoteSet opened_at_end;    // note-ons at tick 0 of the beat after the splice
 };
 
 // False (track unchanged) when: the slot is not a track, start is outside
 // 0..9999, a delete or an empty request meets a track without data, a pure
-// delete finds no beat `start`, or the result does not fit.
-bool splice(song::Song& song, const SpliceRequest& request, SpliceOutcome* outcome = nullptr);
-
-// count > 0 inserts count empty beats (no source) or count copies of the
-// source; count < 0 deletes -count beats; count 0 only pads the track to
+// delete finds no beat `start`, or the result does not fit. Callers name
+// what they ask: splice(song, {.slot = t, .start = b, .remove = 2, .cut_notes = true}).
+// An empty request (nothing removed or inserted) only pads the track to
 // `start` beats.
-bool splice_beats(song::Song& song, int track, int start, int count, const song::EventCell* source,
-                  bool cut_notes, bool seal_copies, bool shift_loop_beat);
+bool splice(song::Song& song, const SpliceRequest& request, SpliceOutcome* outcome = nullptr);
 
 // Number of copies of a t-beat list the paste rule lets in at start.
 int copies_that_fit(int start, int t, int count);

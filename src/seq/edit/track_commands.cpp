@@ -25,7 +25,12 @@ bool has_body(const Song& song, int track) {
 // sealed, so a clipboard holding a block cut out of held notes still gives
 // every note its note-off.
 bool paste_into_empty(Song& song, int track) {
-    return splice_beats(song, track, 0, 1, song.slots[song::SLOT_CLIPBOARD].events, true, true, false);
+    return splice(song, {.slot = track,
+                         .start = 0,
+                         .insert = 1,
+                         .source = song.slots[song::SLOT_CLIPBOARD].events,
+                         .cut_notes = true,
+                         .seal_copies = true});
 }
 
 }  // namespace
@@ -153,7 +158,7 @@ EditResult beats_insert(Song& song, const EditCursor& at, int units, bool cut_no
     if (busy(song)) return {};
     const int beats = std::clamp(units, 0, beats_prompt_max(at.unit)) * std::max(at.unit, 1);
     if (beats == 0) return done();
-    if (!splice_beats(song, at.track, at.beat, beats, nullptr, cut_notes, false, true))
+    if (!splice(song, {.slot = at.track, .start = at.beat, .insert = beats, .cut_notes = cut_notes, .shift_loop = true}))
         return fail(Error::no_memory_track);
     return done();
 }
@@ -162,21 +167,22 @@ EditResult beats_delete(Song& song, const EditCursor& at, int units) {
     if (busy(song)) return {};
     const int beats = std::clamp(units, 0, beats_prompt_max(at.unit)) * std::max(at.unit, 1);
     if (beats == 0) return done();
-    if (!splice_beats(song, at.track, at.beat, -beats, nullptr, true, false, true))
+    if (!splice(song, {.slot = at.track, .start = at.beat, .remove = beats, .cut_notes = true, .shift_loop = true}))
         return fail(Error::no_memory_track);
     return done();
 }
 
 EditResult beat_insert_key(Song& song, const EditCursor& at) {
     if (busy(song)) return {};
-    if (!splice_beats(song, at.track, at.beat, std::max(at.unit, 1), nullptr, false, false, true))
+    if (!splice(song, {.slot = at.track, .start = at.beat, .insert = std::max(at.unit, 1), .shift_loop = true}))
         return fail(Error::no_memory_track);
     return done();
 }
 
 EditResult beat_delete_key(Song& song, const EditCursor& at) {
     if (busy(song)) return {};
-    if (!splice_beats(song, at.track, at.beat, -std::max(at.unit, 1), nullptr, true, false, true))
+    if (!splice(song,
+                {.slot = at.track, .start = at.beat, .remove = std::max(at.unit, 1), .cut_notes = true, .shift_loop = true}))
         return fail(Error::unable_to_delete);
     return done();
 }

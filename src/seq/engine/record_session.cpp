@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#include "seq/edit/merge.h"
-#include "seq/edit/note_set.h"
+#include "seq/song/note_set.h"
 
 namespace seq::engine {
 
@@ -114,16 +113,16 @@ bool Recorder::begin_at(std::int32_t start) {
     if (s >= n || !c[s].is_beat_mark() || take_beat(c[s]) != start) return false;
 
     // The notes held into the start beat begin again at its tick 0.
-    std::array<int, edit::NOTE_SLOTS> last_on{};
+    std::array<int, song::NOTE_SLOTS> last_on{};
     for (int i = 1; i < s; ++i) {
         if (sounds(c[i]))
-            last_on[static_cast<std::size_t>(edit::note_slot(c[i]))] = i;
+            last_on[static_cast<std::size_t>(song::note_slot(c[i]))] = i;
         else if (ends_note(c[i]))
-            last_on[static_cast<std::size_t>(edit::note_slot(c[i]))] = 0;
+            last_on[static_cast<std::size_t>(song::note_slot(c[i]))] = 0;
     }
-    edit::NoteList held;
+    song::NoteList held;
     for (int i = 1; i < s; ++i)
-        if (sounds(c[i]) && last_on[static_cast<std::size_t>(edit::note_slot(c[i]))] == i)
+        if (sounds(c[i]) && last_on[static_cast<std::size_t>(song::note_slot(c[i]))] == i)
             held.push(song::make_event(0, c[i].status, c[i].data1, c[i].data2));
 
     // They take the place of the cells before the start marker, which hold at
@@ -155,12 +154,12 @@ int Recorder::cut_at(std::int32_t end) {
     return beats;
 }
 
-edit::EditResult Recorder::merge_take(int slot, std::int32_t start, std::int32_t end, bool appending) {
+std::optional<ClosedTake> Recorder::hand_over_take(int slot, std::int32_t start, std::int32_t end, bool appending) {
     // Only a closed take has its END_MARK, and it is merged once.
-    if (!closed_ || !take_.attached() || !song::is_track_slot(slot)) return edit::done();
+    if (!closed_ || !take_.attached() || !song::is_track_slot(slot)) return std::nullopt;
     closed_ = false;
     start = std::max<std::int32_t>(start, 0);
-    if (end <= start || !begin_at(start)) return edit::done();
+    if (end <= start || !begin_at(start)) return std::nullopt;
     const int beats = cut_at(end);
 
     // Only the blocks the take uses stay lent, so the track may grow into the rest.
@@ -170,18 +169,13 @@ edit::EditResult Recorder::merge_take(int slot, std::int32_t start, std::int32_t
     take_.relocate(moved, blocks);
     take_.set_begin(begin);
 
-    edit::MergeRequest rq;
-    rq.slot = slot;
-    rq.start = start;
-    rq.beats = beats;
-    rq.source = take_.begin();
-    rq.appending = appending && song_.slots[static_cast<std::size_t>(slot)].holds_data();
-    switch (edit::merge_beats(song_, rq)) {
-    case edit::MergeFailure::none: return edit::done();
-    case edit::MergeFailure::mix: return edit::fail(edit::Error::impossible_to_append);
-    case edit::MergeFailure::room: break;
-    }
-    return edit::fail(edit::Error::no_memory_track);
+    ClosedTake t;
+    t.slot = slot;
+    t.start = start;
+    t.beats = beats;
+    t.cells = take_.begin();
+    t.appending = appending && song_.slots[static_cast<std::size_t>(slot)].holds_data();
+    return t;
 }
 
 int Recorder::release() {

@@ -12,7 +12,8 @@
 //                  then recording from the current beat
 //   clock_idle
 //   close_take     trim at the stop and close the held notes
-//   merge_take     if the take was kept: into the track over the window
+//   hand_over_take if the take was kept: the take cut to the window, for the
+//                  frame to merge into the track through the editor
 //   release        the buffer's blocks, for top_give
 //
 // While a recording pass overwrites, the record track's own cells fall silent
@@ -26,14 +27,24 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
-#include "seq/edit/edit_result.h"
 #include "seq/engine/output.h"
 #include "seq/engine/record_checks.h"
 #include "seq/engine/take_buffer.h"
 #include "seq/song/song.h"
 
 namespace seq::engine {
+
+// A closed take made ready for its track: a START_MARK-first list whose
+// `beats` beats begin at the record start beat.
+struct ClosedTake {
+    int slot = 0;
+    std::int32_t start = 0;
+    int beats = 0;
+    const song::EventCell* cells = nullptr;
+    bool appending = false;  // mixed into the track rather than overwriting it
+};
 
 class Recorder final : public TakeRecorder {
 public:
@@ -72,12 +83,12 @@ public:
     // --- after clock_idle -------------------------------------------------
     // Trims and closes the take (its cell count). Nothing recorded: 0.
     int close_take(std::int32_t stop_beat, int stop_tick);
-    // The kept take into the track over beats start .. end - 1: the notes held
-    // into the start restarted there, the take cut at the end, shrunk to
-    // its blocks, then overwriting or appending through the merge of the
-    // editor. A take that does not fit leaves the track as it was and reports
-    // "No more memory left to manipulate track" (or "Impossible to append").
-    edit::EditResult merge_take(int slot, std::int32_t start, std::int32_t end, bool appending);
+    // The kept take for the track's beats start .. end - 1: the notes held
+    // into the start restarted there, the take cut at the end and shrunk to
+    // its blocks (so the track may grow into the rest of the buffer). The
+    // caller merges it (seq/edit's merge_take). Nothing when no closed take
+    // covers the window; a take is handed over once.
+    std::optional<ClosedTake> hand_over_take(int slot, std::int32_t start, std::int32_t end, bool appending);
     // The pass is over: the blocks still lent (the merge may have shrunk the
     // buffer), for top_give. Recording stops.
     int release();
@@ -113,7 +124,7 @@ private:
     std::atomic<std::int32_t> start_{0};
     std::atomic<std::int32_t> end_{9999};
 
-    bool closed_ = false;  // foreground: close_take has run, merge_take has not
+    bool closed_ = false;  // foreground: close_take has run, hand_over_take has not
 
     // Timer thread.
     std::int32_t stamp_beat_ = 0;

@@ -84,7 +84,7 @@ bool Take::write(std::int32_t beat, int tick, std::uint8_t status, std::uint8_t 
     }
 
     const EventCell cell = song::make_event(tick, status, data1, data2);
-    const int slot = edit::note_slot(cell);
+    const int slot = song::note_slot(cell);
     int reserve = 0;  // change of the note-offs owed
     if (sounds(cell) && !held_.test(slot))
         reserve = 1;

@@ -22,7 +22,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "seq/edit/note_set.h"
+#include "seq/song/note_set.h"
 #include "seq/song/cell.h"
 #include "seq/song/pool.h"
 
@@ -98,7 +98,7 @@ private:
     // Timer thread while writing; the foreground when closing.
     std::int32_t min_beat_ = 0;  // the first marker the take may hold
     int last_tick_ = 0;          // tick of the last event in the last marker's beat
-    edit::NoteSet held_;
+    song::NoteSet held_;
 };
 
 // The note-on that sounds (a note-on with velocity 0 is a note-off).

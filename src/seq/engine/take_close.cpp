@@ -50,26 +50,26 @@ int Take::close(std::int32_t stop_beat, int stop_tick) {
 
     // 3. The keys held at the cut, with the release velocity of their note-off
     //    among the dropped cells if one is there, else their note-on's.
-    std::array<int, edit::NOTE_SLOTS> last_on{};  // index of the sounding note-on, 0 none
+    std::array<int, song::NOTE_SLOTS> last_on{};  // index of the sounding note-on, 0 none
     for (int i = 1; i < cut.at; ++i) {
         const EventCell& c = cells_[i];
         if (sounds(c))
-            last_on[static_cast<std::size_t>(edit::note_slot(c))] = i;
+            last_on[static_cast<std::size_t>(song::note_slot(c))] = i;
         else if (ends_note(c))
-            last_on[static_cast<std::size_t>(edit::note_slot(c))] = 0;
+            last_on[static_cast<std::size_t>(song::note_slot(c))] = 0;
     }
-    std::array<int, edit::NOTE_SLOTS> release{};
+    std::array<int, song::NOTE_SLOTS> release{};
     release.fill(-1);
     for (int i = cut.at; i < count; ++i) {
         const EventCell& c = cells_[i];
         if (!ends_note(c)) continue;
-        int& r = release[static_cast<std::size_t>(edit::note_slot(c))];
+        int& r = release[static_cast<std::size_t>(song::note_slot(c))];
         if (r < 0) r = c.is_note_off() ? c.data2 : 0;
     }
-    edit::NoteList offs;
+    song::NoteList offs;
     for (int i = 1; i < cut.at; ++i) {
         const EventCell& c = cells_[i];
-        const auto slot = static_cast<std::size_t>(edit::note_slot(c));
+        const auto slot = static_cast<std::size_t>(song::note_slot(c));
         if (!sounds(c) || last_on[slot] != i) continue;
         const int velocity = release[slot] >= 0 ? release[slot] : c.data2;
         offs.push(song::make_event(off_tick, song::NOTE_OFF | c.channel(), c.data1, velocity));

@@ -1,6 +1,7 @@
 #pragma once
 // What the song loader reports to its callers.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -25,8 +26,16 @@ struct LoadResult {
     int version = -1;     // native file version; -1 for a MIDI file
     std::string path;     // the name that was opened (the music directory's when tried there)
     bool show_jokers = false;  // the caller switches the joker display on
+    // A loading error's place and cause: the byte of the file at which
+    // reading stopped, and what was wrong there ("" when the load did not fail).
+    std::size_t error_offset = 0;
+    std::string error_reason;
 
     bool ok() const { return status == LoadStatus::ok; }
 };
+
+// The message with a loading error's place and cause, for tools that print
+// it: "Loading error at byte 14: damaged track cells".
+std::string load_error_text(const LoadResult& r);
 
 }  // namespace seq::files

@@ -30,18 +30,22 @@ struct Header {
 // Room the reader keeps below the area's end: the END_MARK and a margin.
 inline constexpr int AREA_RESERVE = 130;
 
-bool read_header(ByteReader& in, Header& h) {
+// False with the reason in `why` when the header cannot be used.
+bool read_header(ByteReader& in, Header& h, const char*& why) {
     std::uint32_t length;
     std::uint16_t format, tracks, division;
+    why = "header cut short";
     if (!in.skip(4) || !in.be32(length) || length < 6 || !in.be16(format) || !in.be16(tracks) ||
         !in.be16(division))
         return false;
     if (!in.skip(std::min<std::size_t>(length - 6, in.remaining()))) return false;
+    why = format >= 2 ? "format 2 or higher" : "no tracks";
     if (format >= 2 || tracks == 0 || tracks >= 0x8000) return false;
     h.format = format;
     h.tracks = tracks;
     // SMPTE time has no beat; it is read as 120 ticks per quarter.
     h.division = (division & 0x8000) ? SMPTE_DIVISION : division;
+    why = "division 0";
     return h.division > 0;
 }
 
@@ -86,8 +90,15 @@ public:
     // Reads into area, which holds limit cells and one more for the
     // END_MARK; count receives the cells stored.
     Result run(EventCell* area, int& count, bool truncated);
+    // Why the chunk did not read whole, and where in the chunk reading stopped.
+    const char* why() const { return why_; }
+    std::size_t position() const { return in_.position(); }
 
 private:
+    bool fail(const char* why) {
+        why_ = why;
+        return false;
+    }
     Result read(bool truncated);
     bool event();
     bool channel_event(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
@@ -115,6 +126,7 @@ private:
     bool full_ = false;
     bool ended_ = false;
     std::vector<std::size_t> first_programs_;  // program changes at time 0
+    const char* why_ = "";
 };
 
 bool TrackChunkReader::write(EventCell c) {
@@ -162,7 +174,8 @@ bool TrackChunkReader::meta_event() {
     std::uint32_t length;
     std::span<const std::uint8_t> data;
     // Meta data longer than the chunk cannot be held.
-    if (!in_.u8(type) || !read_vlq(in_, length) || !in_.bytes(length, data)) return false;
+    if (!in_.u8(type) || !read_vlq(in_, length) || !in_.bytes(length, data))
+        return fail("meta event longer than the chunk");
     if (type >= META_TEXT_FIRST && type <= META_TEXT_LAST) {
         for (std::uint8_t b : data) {
             if (name_length_ >= NAME_SIZE - 1) break;
@@ -192,7 +205,7 @@ bool TrackChunkReader::meta_event() {
 
 bool TrackChunkReader::event() {
     std::uint32_t delta;
-    if (!read_vlq(in_, delta)) return false;
+    if (!read_vlq(in_, delta)) return fail(in_.at_end() ? "chunk ends inside an event" : "quantity over four bytes");
     time_ += delta;
     std::uint64_t p = time_ * TICKS_PER_BEAT / static_cast<std::uint64_t>(file_.division);
     beyond_limit_ = p >= static_cast<std::uint64_t>(MAX_BEATS) * TICKS_PER_BEAT;
@@ -202,20 +215,22 @@ bool TrackChunkReader::event() {
     }
 
     std::uint8_t b;
-    if (!in_.u8(b)) return false;
+    if (!in_.u8(b)) return fail("chunk ends inside an event");
     if (b == META) return meta_event();
     bool data_first = !(b & 0x80);
     if (!data_first) {
         running_ = b;  // sysex too, so a data byte right after one fails
     } else if (running_ < 0x80 || running_ >= 0xF0) {
-        return false;
+        return fail("data byte without a status");
     }
     std::uint8_t status = running_;
     if (status == SYSEX || status == SYSEX_ESCAPE) {
         std::uint32_t length;
-        return read_vlq(in_, length) && in_.skip(length);
+        if (!read_vlq(in_, length) || !in_.skip(length)) return fail("sysex longer than the chunk");
+        return true;
     }
-    if (status > SYSEX) return false;  // system common and real-time bytes have no place here
+    // System common and real-time bytes have no place here.
+    if (status > SYSEX) return fail("system common or real-time byte");
 
     // Quirk: a message of one data byte gets 0 as the cell's second byte,
     // not the 0xFF the song file and the editors store.
@@ -224,8 +239,8 @@ bool TrackChunkReader::event() {
     int i = 0;
     if (data_first) d[i++] = b;
     for (; i < n; ++i)
-        if (!in_.u8(d[i])) return false;
-    if ((d[0] | d[1]) & 0x80) return false;  // a status byte inside a message
+        if (!in_.u8(d[i])) return fail("chunk ends inside an event");
+    if ((d[0] | d[1]) & 0x80) return fail("status byte inside a message");
     if (!channel_event(status, d[0], d[1])) return !full_;
     return true;
 }
@@ -288,22 +303,31 @@ TrackChunkReader::Result TrackChunkReader::read(bool truncated) {
     while (!ended_ && !full_ && !in_.at_end())
         if (!event() && !full_) return Result::error;
     // The file ended inside the chunk before its end-of-track event.
-    if (truncated && !ended_ && !full_) return Result::error;
+    if (truncated && !ended_ && !full_) {
+        fail("file ends inside a track chunk");
+        return Result::error;
+    }
     finish();
-    if (full_) return Result::cut_short;
+    if (full_) {
+        fail("track too long for the song memory");
+        return Result::cut_short;
+    }
     // Bytes after the end-of-track event: no chunk begins there.
-    return in_.at_end() ? Result::ok : Result::trailing_bytes;
+    if (in_.at_end()) return Result::ok;
+    fail("bytes after the end of track");
+    return Result::trailing_bytes;
 }
 
 class MidiFileReader {
 public:
     MidiFileReader(std::span<const std::uint8_t> data, Song& song, bool append)
-        : in_(data), song_(song), append_(append) {}
+        : data_(data), in_(data), song_(song), append_(append) {}
     LoadResult run();
 
 private:
-    bool next_track_chunk(std::span<const std::uint8_t>& chunk, bool& truncated);
+    bool next_track_chunk(std::span<const std::uint8_t>& chunk, bool& truncated, const char*& why);
 
+    std::span<const std::uint8_t> data_;
     ByteReader in_;
     Song& song_;
     bool append_;
@@ -311,14 +335,16 @@ private:
 
 // Finds the next "MTrk" chunk, skipping chunks of other types. A chunk whose
 // stated length runs past the end of the file is cut there (truncated).
-bool MidiFileReader::next_track_chunk(std::span<const std::uint8_t>& chunk, bool& truncated) {
+bool MidiFileReader::next_track_chunk(std::span<const std::uint8_t>& chunk, bool& truncated, const char*& why) {
     for (;;) {
         std::span<const std::uint8_t> id;
         std::uint32_t length;
+        why = "track chunk missing";
         if (!in_.bytes(4, id) || !in_.be32(length)) return false;
         truncated = length > in_.remaining();
         std::size_t n = std::min<std::size_t>(length, in_.remaining());
         if (std::memcmp(id.data(), MIDI_TRACK_ID, 4) == 0) return in_.bytes(n, chunk);
+        why = "not a chunk";
         if (!is_chunk_id(id)) return false;
         in_.skip(n);
     }
@@ -327,8 +353,16 @@ bool MidiFileReader::next_track_chunk(std::span<const std::uint8_t>& chunk, bool
 LoadResult MidiFileReader::run() {
     LoadResult r;
     Header header;
-    if (!read_header(in_, header)) {
+    const char* why = "";
+    // Where reading stopped and why, for the first failure.
+    auto fail_at = [&r](std::size_t offset, const char* reason) {
+        if (!r.error_reason.empty()) return;
+        r.error_offset = offset;
+        r.error_reason = reason;
+    };
+    if (!read_header(in_, header, why)) {
         r.status = LoadStatus::loading_error;
+        fail_at(in_.position(), why);
         return r;
     }
     r.type = header.format == 0 ? SAVE_SMF0 : SAVE_SMF1;
@@ -348,14 +382,22 @@ LoadResult MidiFileReader::run() {
         int slot = next_free_track_slot(song_, last_slot + 1);
         std::span<const std::uint8_t> chunk;
         bool truncated = false;
-        if (slot < 0 || !next_track_chunk(chunk, truncated)) {
+        if (slot < 0) {
+            fail_at(in_.position(), "more track chunks than tracks");
+            failed = true;
+            break;
+        }
+        if (!next_track_chunk(chunk, truncated, why)) {
+            fail_at(in_.position(), why);
             failed = true;
             break;
         }
         // The chunk is read straight into the free blocks at the bottom of
         // the pool, which then become the track's run.
+        const std::size_t chunk_start = static_cast<std::size_t>(chunk.data() - data_.data());
         PoolBuffer area = song_.pool.bottom_take(MAX_RUN_BLOCKS);
         if (area.count == 0) {
+            fail_at(chunk_start, "song memory full");
             failed = true;
             break;
         }
@@ -371,9 +413,11 @@ LoadResult MidiFileReader::run() {
         song_.pool.bottom_give(area.count);
         cut = cut || result == Result::cut_short;
         failed = result == Result::error || result == Result::trailing_bytes;
+        if (result != Result::ok) fail_at(chunk_start + reader.position(), reader.why());
         int beats = static_cast<int>(std::count_if(area.address, area.address + count,
                                                    [](const EventCell& c) { return c.is_beat_mark(); }));
         if (result == Result::error || !adopt_loading_area(song_, slot, count, beats)) {
+            fail_at(chunk_start, "song memory full");  // unless the chunk said otherwise
             h.init();  // the partial track is not kept
             failed = true;
             break;

@@ -62,6 +62,7 @@ private:
     int version_ = 0;
     int last_slot_ = -1;
     std::vector<EventCell> scratch_;  // reused from track to track
+    const char* why_ = "";            // why read_track failed
 };
 
 bool SongFileReader::read_word(std::int16_t& w) {
@@ -228,23 +229,38 @@ SongFileReader::Step SongFileReader::read_track(int& slot_out) {
         // A second record for a slot would overwrite the first one's run.
         if (!is_track_slot(slot) || song_.slots[slot].holds_data() || song_.pool.has_run(slot)) slot = -1;
     }
-    if (slot < 0) return Step::error;
+    if (slot < 0) {
+        why_ = append_ ? "more tracks than the song holds" : "track record for a slot that is no track or taken";
+        return Step::error;
+    }
     // The cells are read straight into the free blocks at the bottom of
     // the pool, which then become the track's run: nothing is copied.
     PoolBuffer area = song_.pool.bottom_take(MAX_RUN_BLOCKS);
-    if (area.count == 0) return Step::error;
+    if (area.count == 0) {
+        why_ = "song memory full";
+        return Step::error;
+    }
     int limit = std::min(area.count * BLOCK_CELLS - 3, MAX_CELLS);
 
     TrackHeader& h = song_.slots[slot];
     h.init();
     LoadingArea cells{area.address, limit};
     bool ok = read_settings(h);
+    why_ = "damaged track settings";
     if (ok) {
         song_.share_initial_settings(slot, false);
-        ok = read_name(h) && read_track_cells(in_, version_, cells, scratch_);
+        ok = read_name(h);
+        why_ = "damaged track name";
+        if (ok) {
+            ok = read_track_cells(in_, version_, cells, scratch_);
+            why_ = "damaged track cells";
+        }
     }
     song_.pool.bottom_give(area.count);
-    if (ok) ok = adopt_loading_area(song_, slot, cells.count, cells.beats);
+    if (ok) {
+        ok = adopt_loading_area(song_, slot, cells.count, cells.beats);
+        why_ = "song memory full";
+    }
     if (!ok) {
         h.init();  // a partial track is not kept
         return Step::error;
@@ -261,6 +277,8 @@ LoadResult SongFileReader::run() {
     // The whole head is checked before the song is touched.
     if (!read_head(head)) {
         r.status = LoadStatus::loading_error;
+        r.error_offset = in_.position();
+        r.error_reason = "damaged file head";
         return r;
     }
     version_ = r.version = head.version;
@@ -272,21 +290,23 @@ LoadResult SongFileReader::run() {
         r.show_jokers = true;
     }
 
-    auto fail = [&] {
+    auto fail = [&](const char* why) {
         r.status = LoadStatus::loading_error;
+        r.error_offset = in_.position();
+        r.error_reason = why;
         for (int s = 0; s < TRACK_COUNT; ++s)
             if (song_.slots[s].holds_data()) song_.recompute_summaries(0, LAST_BEAT, s, SUMMARY_ALL);
         return r;
     };
 
     std::string notes, sysex;
-    if (version_ >= 2 && !read_text(notes)) return fail();
-    if (version_ >= 3 && !read_text(sysex)) return fail();
-    if ((version_ >= 2 || append_) && !store_texts(notes, sysex)) return fail();
+    if (version_ >= 2 && !read_text(notes)) return fail("damaged notes text");
+    if (version_ >= 3 && !read_text(sysex)) return fail("damaged sysex list");
+    if ((version_ >= 2 || append_) && !store_texts(notes, sysex)) return fail("song memory full");
 
     if (version_ >= 5) {
         std::vector<int> beats;
-        if (!read_jokers(beats)) return fail();
+        if (!read_jokers(beats)) return fail("damaged joker list");
         if (!append_) {
             std::sort(beats.begin(), beats.end());
             song_.state.jokers.clear();
@@ -307,7 +327,7 @@ LoadResult SongFileReader::run() {
         int slot = -1;
         Step step = read_track(slot);
         if (step == Step::end) break;
-        if (step == Step::error) return fail();
+        if (step == Step::error) return fail(why_);
         ++r.tracks;
     }
     for (int s = 0; s < TRACK_COUNT; ++s)

@@ -24,6 +24,13 @@ const char* load_message(LoadStatus status) {
     return "";
 }
 
+std::string load_error_text(const LoadResult& r) {
+    std::string text = load_message(r.status);
+    if (r.status == LoadStatus::loading_error && !r.error_reason.empty())
+        text += " at byte " + std::to_string(r.error_offset) + ": " + r.error_reason;
+    return text;
+}
+
 LoadResult load_song_image(std::span<const std::uint8_t> image, bool append, song::Song& song,
                            shared::config::ConfigBlock& config) {
     if (image.size() >= 4 && std::memcmp(image.data(), SONG_MAGIC, 4) == 0)

@@ -79,17 +79,9 @@ Machine::Machine(Startup& st, Devices& dv)
       input(port, st.song.state),
       clock_services(clock),
       rt(st.song, output, clock_services, input),
-      prompts(*dv.screen, dv.term->keyboard(), st.config),
-      messages(*dv.screen, dv.term->keyboard(), st.config),
-      menus(*dv.screen, st.config),
-      status(*dv.screen, st.config),
-      macros(st.config, dv.term->keyboard(), messages, status,
-             [this] { return song.state.pass_mode.load(std::memory_order_relaxed) == song::PASS_IDLE; }),
       services(*this),
-      context{st.song, ui, st.config, *dv.screen, dv.term->keyboard(), prompts, messages, menus, status, services},
-      display(context),
-      dispatcher(context),
-      frame_hooks(messages),
+      ui(st.song, st.config, *dv.screen, dv.term->keyboard(), services),
+      frame_hooks(ui.messages),
       simulation_hooks(port, &frame_hooks),
       engine_hooks(rt, &simulation_hooks),
       clock(*dv.timer, st.song.state, engine_hooks) {
@@ -98,7 +90,7 @@ Machine::Machine(Startup& st, Devices& dv)
     // The built-in synthesizer hears what goes to the MIDI output.
     if (d.audio) port.set_tap(d.audio->midi_tap());
     auto& kb = d.term->keyboard();
-    macros.attach();
+    ui.macros.attach();
     kb.set_wait_hook([this] { yield_to_display(); });
     kb.set_wait_interval_ms(IDLE_WAIT_MS);
     // Idle: no pass running and a key awaited, the record prompt included.
@@ -142,7 +134,7 @@ KeyCode Machine::read_key_now() { return d.term->keyboard().poll_key(); }
 
 void Machine::report_device_failures() {
     // A device that stopped taking bytes is said once; the program carries on.
-    if (port.take_output_failure()) messages.show_error(ui::error_message::MIDI_DEVICE_FAILED);
+    if (port.take_output_failure()) ui.messages.show_error(ui::error_message::MIDI_DEVICE_FAILED);
 }
 
 void Machine::dispatch(KeyCode key) {
@@ -155,13 +147,13 @@ void Machine::dispatch(KeyCode key) {
     // Keys dispatched inside a command (those of a pass it runs) belong to
     // that command's step.
     if (dispatch_depth++ > 0) {
-        dispatcher.dispatch_key(key, mode);
+        ui.dispatcher.dispatch_key(key, mode);
         --dispatch_depth;
         return;
     }
     history.snapshot(song);
     const std::string before = message_text();
-    dispatcher.dispatch_key(key, mode);
+    ui.dispatcher.dispatch_key(key, mode);
     history.record(song, step_name(before, message_text()));
     --dispatch_depth;
 }
@@ -178,11 +170,11 @@ std::string Machine::message_text() {
 void Machine::undo_or_redo(bool undo) {
     const std::string what = undo ? history.undo(song) : history.redo(song);
     if (what.empty()) {
-        messages.show_info(undo ? ui::info_message::NOTHING_TO_UNDO : ui::info_message::NOTHING_TO_REDO);
+        ui.messages.show_info(undo ? ui::info_message::NOTHING_TO_UNDO : ui::info_message::NOTHING_TO_REDO);
         return;
     }
-    ui.redraw = ui::REDRAW_ALL;
-    messages.show_message((undo ? "Undone: " : "Redone: ") + what, ui::MESSAGE_UNTIL_KEY, s.config.A_MSINFO());
+    ui.state.redraw = ui::REDRAW_ALL;
+    ui.messages.show_message((undo ? "Undone: " : "Redone: ") + what, ui::MESSAGE_UNTIL_KEY, s.config.A_MSINFO());
 }
 
 void Machine::write_save_file() {

@@ -26,22 +26,21 @@
 #include "platform/clock/timer.h"
 #include "platform/midi/midi_device.h"
 #include "platform/term/term_session.h"
+#include "seq/clock/clock_control.h"
+#include "seq/clock/clock_wiring.h"
+#include "seq/clock/context_switch.h"
 #include "seq/engine/devices.h"
 #include "seq/engine/hooks.h"
 #include "seq/engine/realtime.h"
 #include "seq/frame/bell_speaker.h"
-#include "seq/clock/clock_control.h"
-#include "seq/clock/clock_wiring.h"
-#include "seq/clock/context_switch.h"
 #include "seq/frame/machine_services.h"
 #include "seq/frame/main_loop.h"
+#include "seq/frame/pass_plan.h"
 #include "seq/frame/pass_state.h"
 #include "seq/history/song_history.h"
-#include "seq/ui/dispatch.h"
-#include "seq/ui/display.h"
-#include "seq/ui/macro_layer.h"
-#include "seq/ui/ui_context.h"
+#include "seq/ui/ui.h"
 #include "shared/fm/fm_driver.h"
+#include "shared/midi/blaster_settings.h"
 #include "shared/midi/midi_port.h"
 #include "shared/screen/screen.h"
 
@@ -85,6 +84,21 @@ public:
     Machine& operator=(const Machine&) = delete;
 
     void bring_up();
+    // bring_up's steps, in order (bring_up.cpp).
+    struct CardState {
+        shared::midi::CardSettings settings;
+        shared::midi::CardProbe probe;
+        shared::midi::CardDecision decision;
+    };
+    CardState detect_card();
+    void start_display();
+    int start_midi_port(const CardState& card);  // the numbered error to say last, or 0
+    void speaker_metronome();
+    void start_clock();
+    void start_fm(const shared::midi::CardSettings& card);
+    void load_songs_given();
+    void show_status_line();
+    void say_start_notices(const CardState& card, int device_error);
     void main_loop();
     void shut_down();
 
@@ -114,13 +128,34 @@ public:
     // A question on the message line (ask_key writes where the cursor is).
     shared::screen::KeyCode ask_on_message_line(const char* question);
 
-    // The pass (pass.cpp): prepares and runs it; returns the key that ended it.
+    // The pass (pass.cpp): plans, prepares and runs it; returns the key that
+    // ended it. Its steps, in order:
     shared::screen::KeyCode start_pass(shared::screen::KeyCode key);
+    PassRequest pass_request(shared::screen::KeyCode key) const;
+    void enter_pass(const PassPlan& plan);  // mode, start, from the top the initial settings
+    // The recording buffer and checks: the mode that runs.
+    int check_pass(const PassPlan& plan, const song::PoolBuffer& buffer);
+    void prepare_pass(const PassPlan& plan, const song::PoolBuffer& buffer);  // PlayList, recorder
+    shared::screen::KeyCode ask_record_start(int mode);  // the record prompt
+    shared::screen::KeyCode play_and_keep_take(int mode);
+    void keep_take(int cells);  // the window closed at the stop, the take merged
+    void leave_pass();          // idle again, the buffer given back
     struct PassResult {
         int cells = 0;
         shared::screen::KeyCode last_key = shared::screen::NO_KEY;
     };
     PassResult run_pass();
+    // run_pass's steps, in order:
+    void send_pass_start();
+    void await_external_start();
+    void start_engine();
+    shared::screen::KeyCode pass_loop(int synchro);
+    void follow_current_track();
+    void show_recording(int mode, std::int32_t beat, bool& shown);
+    void drop_in(std::int32_t beat);
+    bool pass_ends(shared::screen::KeyCode key, int synchro);
+    void send_pass_stop();
+    int close_and_ask_keep();
 
     // Notes off on every synth: MIDI channels and FM voices.
     void silence_all();
@@ -147,17 +182,9 @@ public:
     engine::ClockServices clock_services;
     engine::Realtime rt;
 
-    // UI pieces.
-    ui::UiState ui;
-    ui::Prompts prompts;
-    ui::MessageLine messages;
-    ui::MenuLines menus;
-    ui::StatusLine status;
-    ui::MacroLayer macros;
+    // The user interface, wired as the UI tests wire it.
     MachineServices services;
-    ui::UiContext context;
-    ui::Display display;
-    ui::Dispatcher dispatcher;
+    ui::Ui ui;
     history::SongHistory history;
     int dispatch_depth = 0;
 

@@ -2,6 +2,7 @@
 
 #include "seq/frame/machine.h"
 #include "seq/frame/startup.h"
+#include "seq/ui/manip_menu.h"
 
 namespace seq::frame {
 
@@ -31,8 +32,8 @@ ui::RecordWindow MachineServices::record_window() {
     return w;
 }
 
-void MachineServices::show_macro_state() { m_.macros.show_macro_state(); }
-void MachineServices::clear_macros() { m_.macros.clear_macros(); }
+void MachineServices::show_macro_state() { m_.ui.macros.show_macro_state(); }
+void MachineServices::clear_macros() { m_.ui.macros.clear_macros(); }
 
 ui::DateTime MachineServices::now() {
     // KOLMNOW fixes the clock the user sees; a value that is no date is ignored.
@@ -42,5 +43,11 @@ ui::DateTime MachineServices::now() {
 }
 
 std::string MachineServices::help_file() { return m_.s.help_file; }
+
+void MachineServices::manip_menu() {
+    // Middle C stands for the Note view's cursor key until that view keeps one.
+    constexpr int NOTE_KEY = 60;
+    ui::manip_menu(m_.ui.context, m_.s.random, NOTE_KEY);
+}
 
 }  // namespace seq::frame

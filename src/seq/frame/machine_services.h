@@ -22,6 +22,8 @@ public:
     void clear_macros() override;
     ui::DateTime now() override;
     std::string help_file() override;
+    // The Manip menus, drawing from the program's one random generator.
+    void manip_menu() override;
 
 private:
     Machine& m_;

@@ -29,11 +29,11 @@ KeyCode Machine::next_key(KeyCode last) {
 }
 
 KeyCode Machine::ask_on_message_line(const char* question) {
-    messages.clear_message();
+    ui.messages.clear_message();
     screen.set_pos(ui::TEXT_FIRST_COLUMN, ui::MESSAGE_ROW);
     screen.set_current_attr(s.config.A_MSINFO());
-    const KeyCode answer = prompts.ask_key(question);
-    messages.clear_message();
+    const KeyCode answer = ui.prompts.ask_key(question);
+    ui.messages.clear_message();
     return answer;
 }
 
@@ -42,29 +42,29 @@ bool Machine::ask_exit() { return ask_on_message_line(EXIT_QUESTION) == 'Y'; }
 void Machine::main_loop() {
     KeyCode key = NO_KEY;
     for (;;) {
-        // 1. The current track takes live input.
+        // The current track takes live input.
         pass.record_track = song.state.current_track;
         rt.set_record_track(pass.record_track);
 
-        // 2.-4. The key to the views; SPACE and Ctrl+R start a pass.
+        // The key to the views; SPACE and Ctrl+R start a pass.
         if (key != NO_MORE_KEYS) dispatch(key);
         if (rt.live.zap_raised()) {
             key = KEY_SPACE;
             rt.live.lower_zap();
         }
-        if ((key == KEY_SPACE || key == KEY_CTRL_R) && ui.current_view != ui::VIEW_INFO) key = start_pass(key);
+        if ((key == KEY_SPACE || key == KEY_CTRL_R) && ui.state.current_view != ui::VIEW_INFO) key = start_pass(key);
 
-        // 5. Notes played thru on the track left behind are released.
+        // Notes played thru on the track left behind are released.
         if (song.state.current_track != last_track) {
             rt.release_thru_notes(last_track);
             last_track = song.state.current_track;
         }
 
-        // 6. The display, then the next key (none: -1).
+        // The display, then the next key (none: -1).
         yield_to_display();
         key = next_key(key);
 
-        // 7. The automatic actions, one per round.
+        // The automatic actions, one per round.
         std::uint8_t autos = s.config.AUTO();
         if (autos & AUTO_SYSEX) {
             s.config.set_AUTO(autos & static_cast<std::uint8_t>(~AUTO_SYSEX));
@@ -75,12 +75,12 @@ void Machine::main_loop() {
             key = KEY_SPACE;
         }
 
-        // 8. A key clears the message of the last one; the busy glyph stops.
-        if (key >= 0 && messages.message_pending()) messages.clear_message();
-        messages.settle_busy();
+        // A key clears the message of the last one; the busy glyph stops.
+        if (key >= 0 && ui.messages.message_pending()) ui.messages.clear_message();
+        ui.messages.settle_busy();
         report_device_failures();
 
-        // 9.-10. The ways out.
+        // The ways out.
         if (key == KEY_ALT_X) {
             if (ask_exit()) break;
             key = NO_KEY;

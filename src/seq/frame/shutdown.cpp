@@ -46,7 +46,7 @@ void Machine::shut_down() {
     display_running = false;
     while (contexts.display_exists()) contexts.command_yield_to_display();
 
-    // 1.-2. No task any more, notes off, the port stopped, the clock stopped.
+    // No task any more, notes off, the port stopped, the clock stopped.
     clock.clock_stop();
     silence_all();
     port.port_stop();
@@ -54,16 +54,16 @@ void Machine::shut_down() {
 
     write_save_file();
 
-    // 3. The terminal as it was.
+    // The terminal as it was.
     screen.screen_restore();
     d.term->close();
     print_environment_notes();
 
-    // 4. The start directory.
+    // The start directory.
     std::error_code ec;
     fs::current_path(s.start_dir, ec);
 
-    // 5. The closing words and the banner.
+    // The closing words and the banner.
     std::fputs(CLOSING_WORDS, s.out);
     std::fputs(shared::config::BANNER, s.out);
     std::fflush(s.out);

@@ -84,7 +84,7 @@ std::string information_block(const Startup& s) {
 }
 
 StartResult start_up(Startup& s, const platform::env::Environment& env, const CurrentDirReader& current_dir) {
-    // 1. The options only add to the stored AUTO setting.
+    // The options only add to the stored AUTO setting.
     std::uint8_t autos = s.config.AUTO();
     if (s.option_given('y')) autos |= AUTO_SYSEX;
     if (s.option_given('s')) autos |= AUTO_START;
@@ -92,10 +92,10 @@ StartResult start_up(Startup& s, const platform::env::Environment& env, const Cu
     s.config.set_AUTO(autos);
     if (env.config_dump) dump_config(s.config, *env.config_dump, s.err);
 
-    // 2. Seeded runs repeat exactly.
+    // Seeded runs repeat exactly.
     s.random.seed(env.seed ? *env.seed : time_of_day_seed());
 
-    // 3. The start directory; the music and sysex directories default to it.
+    // The start directory; the music and sysex directories default to it.
     s.start_dir = current_dir();
     if (s.start_dir.empty()) {
         print(s.out, "Unable to get initial path...\n");
@@ -104,13 +104,13 @@ StartResult start_up(Startup& s, const platform::env::Environment& env, const Cu
     s.music_dir = s.start_dir;
     s.sysex_dir = s.start_dir;
 
-    // 4. Nothing else is touched: no memory, no terminal.
+    // Nothing else is touched: no memory, no terminal.
     if (s.option_given('h')) {
         print(s.out, help_text());
         return StartResult::stopped_ok;
     }
 
-    // 5. A number that did not read is said, not silently replaced by the
+    // A number that did not read is said, not silently replaced by the
     // default. Paths are kept whole; relative ones are taken from the start
     // directory.
     for (const std::string& r : env.refused) print(s.err, "kol: " + r + "\n");
@@ -122,23 +122,23 @@ StartResult start_up(Startup& s, const platform::env::Environment& env, const Cu
     else if (env.now)
         print(s.err, "kol: KOLMNOW=" + *env.now + ": not a date and time YYYY-MM-DD HH:MM:SS, ignored\n");
 
-    // 6. File calls report failures through errno and raise the flag.
+    // File calls report failures through errno and raise the flag.
     platform::files::disk_error_clear();
 
-    // 7. The pool is sized from a fixed song-memory figure, not from what the
+    // The pool is sized from a fixed song-memory figure, not from what the
     // system has: the song must behave the same on every machine.
     s.free_bytes = env.pool_bytes ? *env.pool_bytes : seq::song::DEFAULT_FREE_BYTES;
     if (!s.song.pool.pool_create(s.free_bytes)) return out_of_memory(s);
     s.stack_bytes = s.free_bytes -
                     static_cast<std::uint64_t>(s.song.pool.block_count()) * seq::song::POOL_BYTES_PER_BLOCK;
 
-    // 8. The key wait lets the user read the block before the screen comes.
+    // The key wait lets the user read the block before the screen comes.
     if (s.option_given('i')) {
         print(s.out, information_block(s));
         if (s.wait_key) s.wait_key();
     }
 
-    // 9. The slots; the song state starts with no jokers and no solo track,
+    // The slots; the song state starts with no jokers and no solo track,
     // and the engine's note tables and the Event view's controller memory
     // start empty when bring-up creates them. The clipboard's one block
     // always fits in a pool that could be created.

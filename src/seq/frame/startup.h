@@ -28,7 +28,7 @@
 #include "platform/term/console_keys.h"
 #include "platform/env/environment.h"
 #include "seq/frame/options.h"
-#include "seq/frame/startup_random.h"
+#include "seq/edit/random.h"
 #include "seq/song/song.h"
 #include "shared/config/config_block.h"
 #include "shared/config/config_image.h"
@@ -48,7 +48,7 @@ struct Startup {
     // Read once at start; the machine opens its devices with it.
     platform::env::Environment env;
     shared::config::ConfigBlock config = shared::config::config_load();  // run-time copy
-    Random random;
+    edit::Random random;  // the one generator of the editing commands
 
     std::string start_dir;  // current at start; bring-up returns there at exit
     std::string music_dir;

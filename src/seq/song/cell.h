@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "shared/config/tempo_range.h"
+
 namespace seq::song {
 
 inline constexpr int TICKS_PER_BEAT = 192;
@@ -19,8 +21,8 @@ inline constexpr int MAX_BEATS = 10000;   // beats 0..9999
 inline constexpr int LAST_BEAT = MAX_BEATS - 1;      // 9999
 inline constexpr int LAST_TICK = TICKS_PER_BEAT - 1; // 191
 inline constexpr int MAX_CELLS = 16380;   // 128 blocks of 128 cells, less four
-inline constexpr int TEMPO_MIN = 6;
-inline constexpr int TEMPO_MAX = 239;
+using shared::config::TEMPO_MAX;  // 6..239 beats per minute
+using shared::config::TEMPO_MIN;
 
 inline constexpr std::uint8_t BEAT_MARK = 192;
 inline constexpr std::uint8_t END_MARK = 193;

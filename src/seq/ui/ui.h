@@ -4,12 +4,14 @@
 // over the song, the run-time settings, the screen and the keyboard that the
 // program frame owns.
 //
-// The frame makes one at bring-up, draws the frame once (draw_frame), runs
-// display.display_loop() as the display context's task and calls
-// dispatcher.dispatch_key() once per main-loop round.
+// The program frame holds one (Machine::ui), as the UI tests do: it draws the
+// frame once at bring-up (draw_frame), runs display.display_loop() as the
+// display context's task and calls dispatcher.dispatch_key() once per
+// main-loop round.
 
 #include "seq/ui/dispatch.h"
 #include "seq/ui/display.h"
+#include "seq/ui/macro_layer.h"
 #include "seq/ui/navigation.h"
 #include "seq/ui/ui_context.h"
 #include "seq/ui/view_frame.h"
@@ -24,6 +26,7 @@ public:
           messages(screen, keyboard, config),
           menus(screen, config),
           status(screen, config),
+          macros(config, keyboard, messages, status, [this] { return context.idle(); }),
           context{song, state, config, screen, keyboard, prompts, messages, menus, status, services},
           display(context),
           dispatcher(context) {
@@ -38,6 +41,7 @@ public:
     MessageLine messages;
     MenuLines menus;
     StatusLine status;
+    MacroLayer macros;  // installed in the keyboard by the program (attach)
     UiContext context;
     Display display;
     Dispatcher dispatcher;

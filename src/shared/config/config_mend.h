@@ -17,11 +17,10 @@
 // which the configurator cannot write, are legal and kept.
 
 #include "shared/config/config_block.h"
+#include "shared/config/tempo_range.h"
 
 namespace shared::config {
 
-inline constexpr int TEMPO_MIN = 6;
-inline constexpr int TEMPO_MAX = 239;
 inline constexpr int COUNTDOWN_MAX = 1000;
 inline constexpr int VOLUME_MAX = 7;
 inline constexpr int DIVISOR_MIN = 200;

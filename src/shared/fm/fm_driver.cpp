@@ -5,6 +5,7 @@
 
 #include "shared/fm/bank_default.h"
 #include "shared/fm/fm_frequency.h"
+#include "shared/fm/opl_registers.h"
 
 // OPL2 register map, as the driver uses it (o = operator offset of the voice's
 // modulator, the carrier is o + 3; v = voice 0..8):
@@ -28,11 +29,17 @@ namespace {
 constexpr std::array<std::uint8_t, FM_VOICES> OPERATOR_OFFSET{0, 1, 2, 8, 9, 10, 16, 17, 18};
 constexpr std::array<std::uint8_t, 18> ALL_OPERATORS{0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 16, 17, 18, 19, 20, 21};
 
-constexpr std::uint8_t RHYTHM_ON = 0x20;
-constexpr std::uint8_t BD_DEEP = 0xC0;  // deep tremolo and vibrato, always set
-constexpr std::uint8_t KEY_ON = 0x20;
+using namespace opl;
 
-constexpr std::uint8_t BASS_DRUM = 0x10, SNARE = 0x08, TOM = 0x04, CYMBAL = 0x02, HIHAT = 0x01;
+constexpr std::uint8_t RHYTHM_ON = RHYTHM_MODE;
+constexpr std::uint8_t BD_DEEP = DEEP_TREMOLO_VIBRATO;  // always set
+
+// In rhythm mode voices 6..8 sound the drums at fixed pitches: F-number low
+// byte, then block and F-number high bits (key off).
+struct DrumPitch {
+    std::uint8_t fnumber_low, block_fnumber_high;
+};
+constexpr std::array<DrumPitch, 3> DRUM_PITCHES{{{0xE8, 0x03}, {0x34, 0x07}, {0x6C, 0x07}}};
 // Drum of each pitch class: C bass drum, C# D D# E snare, F G A B tom, F# G# hi-hat, A# cymbal.
 constexpr std::array<std::uint8_t, 12> DRUM_OF_PITCH{BASS_DRUM, SNARE, SNARE, SNARE, SNARE, TOM,
                                                      HIHAT,     TOM,   HIHAT, TOM,   CYMBAL, TOM};
@@ -46,14 +53,25 @@ int drum_voice(std::uint8_t drum) {
 // Level byte with an added attenuation. Mended: the sum saturates at 63 instead of
 // carrying into the key-scale bits (6-7).
 std::uint8_t attenuate(std::uint8_t level_byte, int extra) {
-    int level = std::min(63, (level_byte & 0x3F) + extra);
-    return static_cast<std::uint8_t>((level_byte & 0xC0) | level);
+    int level = std::min<int>(LEVEL_BITS, (level_byte & LEVEL_BITS) + extra);
+    return static_cast<std::uint8_t>((level_byte & KSL_BITS) | level);
 }
 
 // Attenuation for a note's velocity: none above 100 or when the record ignores velocity.
 int velocity_attenuation(const FmInstrument& record, int velocity) {
     if (velocity > 100 || record.velocity_off()) return 0;
     return 31 - (velocity + 27) / 4;
+}
+
+// The level bytes of a note: the modulator's level changes the sound's
+// loudness only when it is heard directly (parallel connection); in FM it
+// shapes the timbre and is left alone.
+struct Levels {
+    std::uint8_t modulator, carrier;
+};
+Levels note_levels(const FmInstrument& r, int velocity) {
+    const int e = velocity_attenuation(r, velocity);
+    return {r.parallel() ? attenuate(r.bytes[2], e) : r.bytes[2], attenuate(r.bytes[3], e)};
 }
 
 }  // namespace
@@ -91,21 +109,24 @@ void FmDriver::fm_init(bool card_present, int blaster_type) {
 }
 
 void FmDriver::fm_chip_reset() {
-    fm_write(0x01, 0x20);
-    for (std::uint8_t reg : {0x02, 0x03, 0x04, 0x08}) fm_write(reg, 0);
-    fm_write(0xBD, BD_DEEP);
+    fm_write(TEST, WAVE_SELECT);
+    for (std::uint8_t reg : {TIMER_1, TIMER_2, TIMER_CONTROL, NOTE_SELECT}) fm_write(reg, 0);
+    fm_write(RHYTHM, BD_DEEP);
     for (std::uint8_t op : ALL_OPERATORS)
-        for (std::uint8_t base : {0x20, 0x40, 0x60, 0x80, 0xE0}) fm_write(base + op, 0);
+        for (std::uint8_t reg : {tremolo_vibrato_sustain_ksr_multiple(op), ksl_level(op), attack_decay(op),
+                                 sustain_release(op), waveform(op)})
+            fm_write(reg, 0);
     for (int v = 0; v < FM_VOICES; ++v)
-        for (std::uint8_t base : {0xA0, 0xB0, 0xC0}) fm_write(base + v, 0);
+        for (std::uint8_t reg : {fnumber_low(v), key_block_fnumber_high(v), feedback_connection(v)}) fm_write(reg, 0);
 }
 
 // Called at start-up before fm_init has chosen the write mode, so the card's
 // presence is told by the mixer given (null without a card), not by the mode.
 void FmDriver::set_mixer(int master, int fm) {
     if (!mixer_) return;
-    mixer_->write_mixer(0x02, static_cast<std::uint8_t>((master & 7) * 34 + 17));
-    mixer_->write_mixer(0x06, static_cast<std::uint8_t>((fm & 7) * 2 + 17));
+    // Left and right nibbles alike; bit 0 of each is always set.
+    mixer_->write_mixer(MIXER_MASTER, static_cast<std::uint8_t>((master & 7) * 34 + 17));
+    mixer_->write_mixer(MIXER_FM, static_cast<std::uint8_t>((fm & 7) * 2 + 17));
 }
 
 // --- messages ----------------------------------------------------------------
@@ -145,36 +166,40 @@ void FmDriver::fm_message(std::uint8_t status, std::uint8_t data1, std::uint8_t 
 // --- instruments -------------------------------------------------------------
 
 void FmDriver::load_voice(int v, const FmInstrument& r, int velocity) {
-    const auto& b = r.bytes;
-    int o = OPERATOR_OFFSET[v];
-    fm_write(0xC0 + v, b[10]);
-    fm_write(0x20 + o, b[0]);
-    fm_write(0x23 + o, b[1]);
-    set_levels(v, r, velocity);
-    fm_write(0x60 + o, b[4]);
-    fm_write(0x63 + o, b[5]);
-    fm_write(0x80 + o, b[6]);
-    fm_write(0x83 + o, b[7]);
-    fm_write(0xE0 + o, b[8]);
-    fm_write(0xE3 + o, b[9]);
+    fm_write(feedback_connection(v), r.bytes[10]);
+    const Levels levels = note_levels(r, velocity);
+    write_operators(OPERATOR_OFFSET[v], r, levels.modulator, levels.carrier);
 }
 
-// The modulator's level changes the sound's loudness only when it is heard
-// directly (parallel connection); in FM it shapes the timbre and is left alone.
+void FmDriver::write_operators(int o, const FmInstrument& r, std::uint8_t modulator_level,
+                               std::uint8_t carrier_level) {
+    const auto& b = r.bytes;
+    fm_write(tremolo_vibrato_sustain_ksr_multiple(o), b[0]);
+    fm_write(tremolo_vibrato_sustain_ksr_multiple(o + CARRIER), b[1]);
+    fm_write(ksl_level(o), modulator_level);
+    fm_write(ksl_level(o + CARRIER), carrier_level);
+    fm_write(attack_decay(o), b[4]);
+    fm_write(attack_decay(o + CARRIER), b[5]);
+    fm_write(sustain_release(o), b[6]);
+    fm_write(sustain_release(o + CARRIER), b[7]);
+    fm_write(waveform(o), b[8]);
+    fm_write(waveform(o + CARRIER), b[9]);
+}
+
 void FmDriver::set_levels(int v, const FmInstrument& r, int velocity) {
-    int o = OPERATOR_OFFSET[v];
-    int e = velocity_attenuation(r, velocity);
-    fm_write(0x40 + o, r.parallel() ? attenuate(r.bytes[2], e) : r.bytes[2]);
-    fm_write(0x43 + o, attenuate(r.bytes[3], e));
+    const int o = OPERATOR_OFFSET[v];
+    const Levels levels = note_levels(r, velocity);
+    fm_write(ksl_level(o), levels.modulator);
+    fm_write(ksl_level(o + CARRIER), levels.carrier);
 }
 
 void FmDriver::set_volume(int channel, int volume) {
     FmChannel& ch = channels_[channel];
     ch.volume = static_cast<std::uint8_t>(volume & 0x7F);
     auto d = static_cast<std::uint8_t>(31 - ch.volume / 4);
-    ch.working.bytes[3] = static_cast<std::uint8_t>((ch.working.bytes[3] & 0xC0) | d);
+    ch.working.bytes[3] = static_cast<std::uint8_t>((ch.working.bytes[3] & KSL_BITS) | d);
     if (ch.working.parallel())
-        ch.working.bytes[2] = static_cast<std::uint8_t>((ch.working.bytes[2] & 0xC0) | d);
+        ch.working.bytes[2] = static_cast<std::uint8_t>((ch.working.bytes[2] & KSL_BITS) | d);
     for (int v = 0; v < FM_VOICES; ++v)
         if (voices_[v].channel == channel && !voices_[v].reload)
             set_levels(v, ch.working, voices_[v].velocity);
@@ -199,11 +224,11 @@ void FmDriver::mark_reload(int channel) {
 void FmDriver::write_pitch(int v, int note, bool key_on) {
     auto pitch = fm_pitch(note);
     if (!pitch) return;
-    fm_write(0xA0 + v, pitch->low);
-    fm_write(0xB0 + v, key_on ? pitch->high | KEY_ON : pitch->high);
+    fm_write(fnumber_low(v), pitch->low);
+    fm_write(key_block_fnumber_high(v), key_on ? pitch->high | KEY_ON : pitch->high);
 }
 
-void FmDriver::key_off_voice(int v) { fm_write(0xB0 + v, voices_[v].key_off); }
+void FmDriver::key_off_voice(int v) { fm_write(key_block_fnumber_high(v), voices_[v].key_off); }
 
 void FmDriver::free_voice(int v) { voices_[v].state = FmVoiceState::free; }
 
@@ -354,7 +379,7 @@ void FmDriver::all_off() {
 
 void FmDriver::drums_off() {
     rhythm_flags_ = RHYTHM_ON;
-    fm_write(0xBD, BD_DEEP | RHYTHM_ON);
+    fm_write(RHYTHM, BD_DEEP | RHYTHM_ON);
 }
 
 // --- rhythm section ------------------------------------------------------------
@@ -367,14 +392,12 @@ void FmDriver::rhythm_on() {
         reload_drums();
         return;
     }
-    fm_write(0xA6, 0xE8);
-    fm_write(0xB6, 0x03);
-    fm_write(0xA7, 0x34);
-    fm_write(0xB7, 0x07);
-    fm_write(0xA8, 0x6C);
-    fm_write(0xB8, 0x07);
+    for (int v = 6; v < FM_VOICES; ++v) {
+        fm_write(fnumber_low(v), DRUM_PITCHES[v - 6].fnumber_low);
+        fm_write(key_block_fnumber_high(v), DRUM_PITCHES[v - 6].block_fnumber_high);
+    }
     rhythm_flags_ = RHYTHM_ON;
-    fm_write(0xBD, BD_DEEP | RHYTHM_ON);
+    fm_write(RHYTHM, BD_DEEP | RHYTHM_ON);
     reload_drums();
     melodic_voices_ = 6;
     if (last_voice_ >= 6) last_voice_ = 0;
@@ -383,21 +406,17 @@ void FmDriver::rhythm_on() {
 void FmDriver::rhythm_off() {
     for (int v = 6; v < FM_VOICES; ++v) voices_[v] = FmVoice{};
     rhythm_flags_ = 0;
-    fm_write(0xBD, BD_DEEP);
+    fm_write(RHYTHM, BD_DEEP);
     melodic_voices_ = FM_VOICES;
 }
 
 void FmDriver::reload_drums() {
     load_voice(6, bank_[FM_BASS_DRUM], 0);
     for (int v : {7, 8}) {
-        const auto& b = bank_[v == 7 ? FM_HIHAT_SNARE : FM_TOM_CYMBAL].bytes;
-        int o = OPERATOR_OFFSET[v];
-        for (int i = 0; i < 4; ++i) {
-            fm_write(0x20 + 32 * i + o, b[2 * i]);
-            fm_write(0x23 + 32 * i + o, b[2 * i + 1]);
-        }
-        fm_write(0xE0 + o, b[8]);
-        fm_write(0xE3 + o, b[9]);
+        // Each drum voice plays two drums, one per operator: the whole record
+        // goes to the chip, its levels as stored (drum_volume scales them).
+        const FmInstrument& r = bank_[v == 7 ? FM_HIHAT_SNARE : FM_TOM_CYMBAL];
+        write_operators(OPERATOR_OFFSET[v], r, r.bytes[2], r.bytes[3]);
     }
     // Voices 6..8 now hold drum sounds: a melodic note there must load its own.
     for (int v = 6; v < FM_VOICES; ++v) voices_[v].channel = FM_NO_CHANNEL;
@@ -408,23 +427,23 @@ void FmDriver::drum_on(int key) {
     // Mended: keys 115..127 have no table entry; the drum sounds at its last pitch.
     write_pitch(drum_voice(drum), key, false);
     rhythm_flags_ |= drum;
-    fm_write(0xBD, BD_DEEP | rhythm_flags_);
+    fm_write(RHYTHM, BD_DEEP | rhythm_flags_);
 }
 
 void FmDriver::drum_off(int key) {
     rhythm_flags_ &= static_cast<std::uint8_t>(~DRUM_OF_PITCH[key % 12]);
-    fm_write(0xBD, BD_DEEP | rhythm_flags_);
+    fm_write(RHYTHM, BD_DEEP | rhythm_flags_);
 }
 
-// Registers 0x50..0x55 are the levels of the six drum operators: 50 bass drum
-// modulator, 51 hi-hat, 52 tom, 53 bass drum carrier, 54 snare, 55 cymbal.
+// The levels of the six drum operators, the slots of voices 6..8: bass drum
+// modulator, hi-hat, tom, then bass drum carrier, snare, cymbal.
 void FmDriver::drum_volume(int value) {
     auto level = static_cast<std::uint8_t>(63 - value / 2);
     const FmInstrument* owner[6] = {&bank_[FM_BASS_DRUM], &bank_[FM_HIHAT_SNARE], &bank_[FM_TOM_CYMBAL],
                                     &bank_[FM_BASS_DRUM], &bank_[FM_HIHAT_SNARE], &bank_[FM_TOM_CYMBAL]};
     for (int i = 0; i < 6; ++i) {
-        std::uint8_t ksl = owner[i]->bytes[i < 3 ? 2 : 3] & 0xC0;
-        fm_write(0x50 + i, ksl | level);
+        std::uint8_t ksl = owner[i]->bytes[i < 3 ? 2 : 3] & KSL_BITS;
+        fm_write(ksl_level(OPERATOR_OFFSET[6] + i), ksl | level);
     }
 }
 

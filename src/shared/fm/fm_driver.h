@@ -99,6 +99,9 @@ public:
 private:
     void fm_write(std::uint8_t reg, std::uint8_t value);
     void load_voice(int v, const FmInstrument& record, int velocity);
+    // The record's operator registers for the voice at operator slot `o`,
+    // with the two level bytes given.
+    void write_operators(int o, const FmInstrument& record, std::uint8_t modulator_level, std::uint8_t carrier_level);
     void set_levels(int v, const FmInstrument& record, int velocity);
     void key_off_voice(int v);
     void free_voice(int v);

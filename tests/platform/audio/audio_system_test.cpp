@@ -14,7 +14,8 @@
 #include <fstream>
 #include <thread>
 
-#include "audio_analysis.h"
+#include "support/audio_analysis.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 
@@ -99,8 +100,8 @@ void sine_on(OplChip& chip) {
 }
 
 TEST(AudioSystem, WavFileIsRenderedInRealTimeAndLogged) {
-    auto dir = std::filesystem::temp_directory_path() / ("kolm_audio_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const kolm_test::TempDir tmp("kolm-audio");
+    const auto& dir = tmp.path();
     AudioChoice choice;
     choice.output = Output::wav;
     choice.target = (dir / "fm.wav").string();
@@ -137,7 +138,6 @@ TEST(AudioSystem, WavFileIsRenderedInRealTimeAndLogged) {
         ++lines;
     }
     EXPECT_EQ(lines, 12);
-    std::filesystem::remove_all(dir);
 }
 
 // A JACK dummy server of our own: the client connects, renders in the server's

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "audio_analysis.h"
+#include "support/audio_analysis.h"
 #include "platform/audio/offline_renderer.h"
 #include "platform/clock/time_base.h"
 

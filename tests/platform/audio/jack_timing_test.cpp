@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "../../support/jack_server.h"
+#include "support/jack_server.h"
 #include "platform/audio/audio_sink.h"
 #include "platform/audio/cycle_clock.h"
 #include "platform/audio/write_queue.h"

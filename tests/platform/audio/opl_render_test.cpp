@@ -7,7 +7,7 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "audio_analysis.h"
+#include "support/audio_analysis.h"
 #include "platform/audio/offline_renderer.h"
 #include "platform/audio/opl_emulated.h"
 #include "platform/audio/opl_log.h"

@@ -1,4 +1,5 @@
 #include "platform/files/path_lookup.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +27,11 @@ TEST(MapDosPath, DropsDriveAndTurnsBackslashes) {
 class Lookup : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kolm-lookup-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir = tmpl;
     fs::create_directory(dir + "/Sysex");
     std::ofstream(dir + "/Sysex/Piano.syx") << "x";
   }
-  void TearDown() override { fs::remove_all(dir); }
-  std::string dir;
+  kolm_test::TempDir tmp{"kolm-lookup"};
+  std::string dir = tmp.str();
 };
 
 TEST_F(Lookup, FindsEachComponentIgnoringCase) {

@@ -1,6 +1,7 @@
 #include "platform/files/whole_file.h"
 
 #include "platform/files/disk_error.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,6 @@ namespace {
 
 class WholeFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/kolm-files-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir); }
 
   static std::vector<std::uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
   std::string slurp(const std::string& p) {
@@ -35,7 +30,8 @@ class WholeFile : public ::testing::Test {
   }
   std::size_t entries() { return std::distance(fs::directory_iterator(dir), fs::directory_iterator()); }
 
-  std::string dir;
+  kolm_test::TempDir tmp{"kolm-files"};
+  std::string dir = tmp.str();
 };
 
 TEST_F(WholeFile, WritesNewFileAndReplacesOldOneLeavingNoTemporary) {

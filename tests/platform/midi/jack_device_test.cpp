@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../../support/jack_peer.h"
-#include "../../support/jack_server.h"
+#include "support/jack_peer.h"
+#include "support/jack_server.h"
 #include "platform/midi/midi_device.h"
 #include "recording_sink.h"
 

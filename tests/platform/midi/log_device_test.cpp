@@ -10,6 +10,7 @@
 #include "platform/clock/time_base.h"
 #include "platform/midi/midi_device.h"
 #include "recording_sink.h"
+#include "support/temp_dir.h"
 
 namespace platform::midi {
 namespace {
@@ -21,23 +22,16 @@ std::uint64_t fake_clock() { return fake_now; }
 
 class LogDeviceTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char templ[] = "/tmp/kolm-midilog-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir_ = templ;
-        platform::clock::set_time_source(&fake_clock);
-    }
-    void TearDown() override {
-        platform::clock::set_time_source(nullptr);
-        std::filesystem::remove_all(dir_);
-    }
+    void SetUp() override { platform::clock::set_time_source(&fake_clock); }
+    void TearDown() override { platform::clock::set_time_source(nullptr); }
     static std::string read_file(const std::filesystem::path& path) {
         std::ifstream in(path, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
     }
-    std::filesystem::path dir_;
+    kolm_test::TempDir tmp_{"kolm-midilog"};
+    std::filesystem::path dir_ = tmp_.path();
 };
 
 TEST_F(LogDeviceTest, OneLinePerWriteWithTimeAndPosition) {

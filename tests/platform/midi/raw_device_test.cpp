@@ -11,9 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "../../support/pty_pair.h"
+#include "support/pty_pair.h"
 #include "platform/midi/midi_device.h"
 #include "recording_sink.h"
+#include "support/temp_dir.h"
 
 namespace platform::midi {
 namespace {
@@ -131,13 +132,8 @@ TEST(RawDevice, StuckPtyFailsTheWriteInsteadOfHanging) {
 
 class RawDeviceFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char templ[] = "/tmp/kolm-midi-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir_ = templ;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::filesystem::path dir_;
+    kolm_test::TempDir tmp_{"kolm-midi"};
+    std::filesystem::path dir_ = tmp_.path();
 };
 
 TEST_F(RawDeviceFiles, FifoIsOutputOnlyAndFailsWhenNobodyReads) {

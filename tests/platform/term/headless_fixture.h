@@ -5,36 +5,28 @@
 // value (`env`) handed to the session; the process environment is untouched.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/env/environment.h"
+#include "support/temp_dir.h"
 
 namespace platform::term {
 
 class HeadlessFixture : public ::testing::Test {
 protected:
-    explicit HeadlessFixture(const char* dir_prefix) : prefix_(dir_prefix) {}
+    explicit HeadlessFixture(const char* dir_prefix) : tmp(dir_prefix), dir(tmp.path()) {}
 
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / (prefix_ + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        env.term_mode = "none";
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    void SetUp() override { env.term_mode = "none"; }
     void script(const std::string& text) {
         std::ofstream(dir / "keys") << text;
         env.keys = (dir / "keys").string();
     }
 
+    kolm_test::TempDir tmp;
     std::filesystem::path dir;
     platform::env::Environment env;
-
-private:
-    std::string prefix_;
 };
 
 }  // namespace platform::term

@@ -6,12 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include "support/temp_dir.h"
 
 namespace {
 
 std::string run_keyshow(const std::string& script) {
-    auto dir = std::filesystem::temp_directory_path() / ("kolm_keyshow_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+    const kolm_test::TempDir tmp("kolm-keyshow");
+    const auto& dir = tmp.path();
     std::ofstream(dir / "keys") << script;
     std::string cmd = "KOLMTERM=none KOLMKEYS=" + (dir / "keys").string() + " " + KOLM_BIN_DIR + "/keyshow";
     std::string out;
@@ -21,7 +22,6 @@ std::string run_keyshow(const std::string& script) {
         while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
         EXPECT_EQ(pclose(p), 0);
     }
-    std::filesystem::remove_all(dir);
     return out;
 }
 

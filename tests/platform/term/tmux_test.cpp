@@ -11,7 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "../../support/tmux_server.h"
+#include "support/tmux_server.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -35,20 +36,16 @@ class TmuxTerminal : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!kolm_test::TmuxServer::available()) GTEST_SKIP() << "tmux is not installed";
-        dir = fs::temp_directory_path() / tmux.socket();
-        fs::create_directories(dir);
     }
-    void TearDown() override {
-        tmux.stop();
-        if (!dir.empty()) fs::remove_all(dir);
-    }
+    void TearDown() override { tmux.stop(); }
     std::string pane() const { return tmux.capture("probe"); }
     void keys(const std::string& k) {
         tmux.send_keys("probe", k);
         std::this_thread::sleep_for(std::chrono::milliseconds(120));
     }
     kolm_test::TmuxServer tmux{"kolmterm"};
-    fs::path dir;
+    kolm_test::TempDir tmp{"kolm-tmux"};
+    fs::path dir = tmp.path();
 };
 
 TEST_F(TmuxTerminal, ScreenAndKeysMatch) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "seq/edit/continuity.h"
-#include "track_text.h"
+#include "support/track_text.h"
 
 namespace seq::edit {
 namespace {
@@ -223,8 +223,8 @@ TEST(BlockContinuity, JoinsTouchingHalves) {
     EXPECT_EQ(beat_continuity(song, 5, 0), CONTINUITY_NO_DATA);
     // Restricted to other keys, nothing is joined.
     set_track(song, T, "b0 | 100:90 3C 64 | 191:80 3C 00 | b1 | 0:90 3C 64 | 50:80 3C 10 | end");
-    NoteSet other;
-    other.set(note_slot(0x90, 0x3D));
+    song::NoteSet other;
+    other.set(song::note_slot(0x90, 0x3D));
     EXPECT_EQ(beat_continuity(song, T, 1, &other), 0);
 }
 

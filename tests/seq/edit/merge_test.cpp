@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "track_text.h"
+#include "support/track_text.h"
 
 namespace seq::edit {
 namespace {

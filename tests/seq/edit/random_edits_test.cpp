@@ -10,7 +10,7 @@
 #include "seq/edit/block.h"
 #include "seq/edit/merge.h"
 #include "seq/edit/track_commands.h"
-#include "track_text.h"
+#include "support/track_text.h"
 
 namespace seq::edit {
 namespace {
@@ -18,11 +18,7 @@ namespace {
 using song::EventCell;
 using song::Song;
 
-struct Timed {
-    int time;  // absolute ticks
-    int order; // note-offs before other cells at the same time
-    EventCell cell;
-};
+using testing::Timed;
 
 std::vector<EventCell> random_list(std::mt19937& rng, int beats) {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -41,29 +37,11 @@ std::vector<EventCell> random_list(std::mt19937& rng, int beats) {
     }
     for (int i = pick(0, beats); i > 0; --i)
         events.push_back({pick(0, span - 1), 1, song::make_event(0, 0xB0, 7, pick(0, 127))});
-    std::stable_sort(events.begin(), events.end(),
-                     [](const Timed& a, const Timed& b) { return a.time != b.time ? a.time < b.time : a.order < b.order; });
-    std::vector<EventCell> cells{song::make_start_mark()};
-    std::size_t next = 0;
-    for (int b = 0; b < beats; ++b) {
-        cells.push_back(song::make_beat_mark(b));
-        for (; next < events.size() && events[next].time / song::TICKS_PER_BEAT == b; ++next) {
-            EventCell c = events[next].cell;
-            c.tick = static_cast<std::uint8_t>(events[next].time % song::TICKS_PER_BEAT);
-            cells.push_back(c);
-        }
-    }
-    cells.push_back(song::make_end_mark());
-    return cells;
+    return testing::list_of(std::move(events), beats);
 }
 
 void install(Song& song, int slot, const std::vector<EventCell>& cells) {
-    if (!song.fit_run(slot, int(cells.size()))) return;  // a small pool: the slot stays as it was
-    song::TrackHeader& h = song.slots[slot];
-    std::copy(cells.begin(), cells.end(), h.events);
-    h.cells = static_cast<std::uint16_t>(cells.size());
-    h.track_flags |= song::TF_DATA;
-    song.renumber_beats(slot);
+    testing::install_cells(song, slot, cells);  // a small pool: the slot stays as it was
 }
 
 std::string check_song(const Song& song) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "track_text.h"
+#include "support/track_text.h"
 
 namespace seq::edit {
 namespace {
@@ -14,6 +14,17 @@ using testing::empty_beats;
 using testing::set_track;
 using testing::track_text;
 using Splice = EditTest;
+
+const EventCell* clipboard(const Song& song) { return song.slots[song::SLOT_CLIPBOARD].events; }
+
+// A table's signed count: beats inserted when positive, deleted when negative.
+SpliceRequest counted(int count, SpliceRequest rq) {
+    if (count > 0)
+        rq.insert = count;
+    else
+        rq.remove = -count;
+    return rq;
+}
 
 constexpr int T = 0;  // the track the cases edit
 
@@ -62,7 +73,7 @@ TEST_F(Splice, EmptyBeatsTable) {
         song.pool.run_free(T);
         if (c.before) set_track(song, T, c.before);
         const std::string before = track_text(song, T);
-        const bool ok = splice_beats(song, T, c.start, c.count, nullptr, c.cut, false, false);
+        const bool ok = splice(song, counted(c.count, {.slot = T, .start = c.start, .cut_notes = c.cut}));
         EXPECT_EQ(ok, c.after != nullptr);
         EXPECT_EQ(text(T), c.after ? c.after : before);
         expect_sound(T);
@@ -71,7 +82,7 @@ TEST_F(Splice, EmptyBeatsTable) {
 
 TEST_F(Splice, EmptyBeatsCarryTheNoteBitWhenNotesRunThrough) {
     set_track(song, T, "b0 | 0:90 3C 64 | b1 | 50:80 3C 20 | end");
-    ASSERT_TRUE(splice_beats(song, T, 1, 2, nullptr, false, false, false));
+    ASSERT_TRUE(splice(song, {.slot = T, .start = 1, .insert = 2}));
     EXPECT_EQ(song::dump_track(song, T), "START B0 0:90,3C,64 B1{01} B2{01} B3 50:80,3C,20 END");
 }
 
@@ -80,7 +91,12 @@ TEST_F(Splice, CopiesAreSealed) {
     // sounds past their end: every copy opens and closes both.
     set_track(song, song::SLOT_CLIPBOARD, "b0 | 10:80 3C 30 | 20:90 3E 50 | b1 | end");
     set_track(song, T, "b0 | b1 | end");
-    ASSERT_TRUE(splice_beats(song, T, 1, 2, song.slots[song::SLOT_CLIPBOARD].events, true, true, false));
+    ASSERT_TRUE(splice(song, {.slot = T,
+                              .start = 1,
+                              .insert = 2,
+                              .source = clipboard(song),
+                              .cut_notes = true,
+                              .seal_copies = true}));
     EXPECT_EQ(text(T),
               "b0 | b1 | 0:90 3C 30 | 10:80 3C 30 | 20:90 3E 50 | b2 | 191:80 3E 50 | "
               "b3 | 0:90 3C 30 | 10:80 3C 30 | 20:90 3E 50 | b4 | 191:80 3E 50 | b5 | end");
@@ -91,7 +107,13 @@ TEST_F(Splice, CopiesAreSealed) {
 
 TEST_F(Splice, PasteIntoAnEmptyTrackPadsToTheCursor) {
     set_track(song, song::SLOT_CLIPBOARD, "b0 | 0:C0 05 FF | end");
-    ASSERT_TRUE(splice_beats(song, T, 10, 1, song.slots[song::SLOT_CLIPBOARD].events, true, true, true));
+    ASSERT_TRUE(splice(song, {.slot = T,
+                              .start = 10,
+                              .insert = 1,
+                              .source = clipboard(song),
+                              .cut_notes = true,
+                              .seal_copies = true,
+                              .shift_loop = true}));
     EXPECT_EQ(text(T), empty_beats(0, 10) + "b10 | 0:C0 05 FF | end");
     expect_sound(T);
 }
@@ -105,7 +127,12 @@ TEST_F(Splice, CopiesStopBeforeBeat9998) {
 
     set_track(song, song::SLOT_CLIPBOARD, "b0 | b1 | b2 | b3 | end");
     ASSERT_TRUE(song.create_track(9990, T));
-    ASSERT_TRUE(splice_beats(song, T, 9990, 5, song.slots[song::SLOT_CLIPBOARD].events, true, true, false));
+    ASSERT_TRUE(splice(song, {.slot = T,
+                              .start = 9990,
+                              .insert = 5,
+                              .source = clipboard(song),
+                              .cut_notes = true,
+                              .seal_copies = true}));
     EXPECT_EQ(song.slots[T].beats, 9994);
     expect_sound(T);
 }
@@ -113,7 +140,13 @@ TEST_F(Splice, CopiesStopBeforeBeat9998) {
 TEST_F(Splice, AnEmptySourceInsertsNothing) {
     set_track(song, song::SLOT_CLIPBOARD, "end");
     set_track(song, T, "b0 | 0:90 3C 64 | b1 | 9:80 3C 00 | end");
-    EXPECT_TRUE(splice_beats(song, T, 1, 3, song.slots[song::SLOT_CLIPBOARD].events, true, true, true));
+    EXPECT_TRUE(splice(song, {.slot = T,
+                              .start = 1,
+                              .insert = 3,
+                              .source = clipboard(song),
+                              .cut_notes = true,
+                              .seal_copies = true,
+                              .shift_loop = true}));
     EXPECT_EQ(text(T), "b0 | 0:90 3C 64 | b1 | 9:80 3C 00 | end");
 }
 
@@ -122,13 +155,13 @@ TEST_F(Splice, BeatsPushedPast9999AreDroppedAndTheirNotesClosed) {
     ASSERT_NE(song.insert_event(9998, 0, 0x90, 0x3C, 0x64, T, nullptr, true), nullptr);
     ASSERT_NE(song.insert_event(9999, 5, 0x80, 0x3C, 0x22, T, nullptr, true), nullptr);
     ASSERT_NE(song.insert_event(9999, 6, 0xB0, 0x07, 0x22, T, nullptr, true), nullptr);
-    ASSERT_TRUE(splice_beats(song, T, 0, 1, nullptr, false, false, false));
+    ASSERT_TRUE(splice(song, {.slot = T, .start = 0, .insert = 1}));
     EXPECT_EQ(song.slots[T].beats, 10000);
     EXPECT_TRUE(text(T).ends_with("b9998 | b9999 | 0:90 3C 64 | 191:80 3C 22 | end")) << text(T).substr(text(T).size() - 80);
     expect_sound(T);
 
     // A note whose note-on went too, or that ended in time, needs nothing.
-    ASSERT_TRUE(splice_beats(song, T, 0, 2, nullptr, false, false, false));
+    ASSERT_TRUE(splice(song, {.slot = T, .start = 0, .insert = 2}));
     EXPECT_TRUE(text(T).ends_with("b9997 | b9998 | b9999 | end")) << text(T).substr(text(T).size() - 80);
     expect_sound(T);
 }
@@ -147,17 +180,24 @@ TEST_F(Splice, LoopingBeatFollowsTheBeats) {
         ASSERT_TRUE(song.create_track(30, T));
         song.slots[T].loops = 2;
         song.slots[T].looping_beat = static_cast<std::uint16_t>(c.looping);
-        ASSERT_TRUE(splice_beats(song, T, c.start, c.count, nullptr, true, false, true));
+        ASSERT_TRUE(
+            splice(song, counted(c.count, {.slot = T, .start = c.start, .cut_notes = true, .shift_loop = true})));
         EXPECT_EQ(song.slots[T].looping_beat, c.after) << c.looping << " " << c.start << " " << c.count;
     }
     // The shift follows what was inserted: a paste cut short moves it by the copies that fit.
     set_track(song, song::SLOT_CLIPBOARD, "b0 | b1 | b2 | b3 | end");
     ASSERT_TRUE(song.create_track(9995, T));
     song.slots[T].looping_beat = 9994;
-    ASSERT_TRUE(splice_beats(song, T, 9990, 3, song.slots[song::SLOT_CLIPBOARD].events, true, true, true));
+    ASSERT_TRUE(splice(song, {.slot = T,
+                              .start = 9990,
+                              .insert = 3,
+                              .source = clipboard(song),
+                              .cut_notes = true,
+                              .seal_copies = true,
+                              .shift_loop = true}));
     EXPECT_EQ(song.slots[T].looping_beat, 9998);
     song.slots[T].loops = 0;  // no loops: no shift
-    ASSERT_TRUE(splice_beats(song, T, 0, 1, nullptr, true, false, true));
+    ASSERT_TRUE(splice(song, {.slot = T, .start = 0, .insert = 1, .cut_notes = true, .shift_loop = true}));
     EXPECT_EQ(song.slots[T].looping_beat, 9998);
 }
 
@@ -166,11 +206,17 @@ TEST_F(Splice, TheLargestTrackRefusesToGrowAndStaysWhole) {
     ASSERT_EQ(song.slots[T].cells, song::MAX_CELLS);
     expect_sound(T);
     const std::string before = text(T);
-    EXPECT_FALSE(splice_beats(song, T, 100, 1, nullptr, false, false, true));
+    EXPECT_FALSE(splice(song, {.slot = T, .start = 100, .insert = 1, .shift_loop = true}));
     set_track(song, song::SLOT_CLIPBOARD, "b0 | 0:90 30 64 | 1:80 30 00 | end");
-    EXPECT_FALSE(splice_beats(song, T, 5000, 1, song.slots[song::SLOT_CLIPBOARD].events, true, true, true));
+    EXPECT_FALSE(splice(song, {.slot = T,
+                               .start = 5000,
+                               .insert = 1,
+                               .source = clipboard(song),
+                               .cut_notes = true,
+                               .seal_copies = true,
+                               .shift_loop = true}));
     EXPECT_EQ(text(T), before);
-    EXPECT_TRUE(splice_beats(song, T, 5000, -1, nullptr, true, false, true));
+    EXPECT_TRUE(splice(song, {.slot = T, .start = 5000, .remove = 1, .cut_notes = true, .shift_loop = true}));
     EXPECT_EQ(song.slots[T].cells, song::MAX_CELLS - 3);
     expect_sound(T);
 }
@@ -184,11 +230,11 @@ TEST(SpliceSmallPool, AFullPoolRefusesBeforeTouchingTheTrack) {
     ASSERT_EQ(song.pool.free_blocks(), 0);
     const std::string before = track_text(song, T);
     // 60 beats more need a third block.
-    EXPECT_FALSE(splice_beats(song, T, 15, 60, nullptr, true, false, true));
+    EXPECT_FALSE(splice(song, {.slot = T, .start = 15, .insert = 60, .cut_notes = true, .shift_loop = true}));
     EXPECT_EQ(track_text(song, T), before);
     EXPECT_EQ(song::check_track(song, T), "");
     // What fits in the blocks the track has still works.
-    EXPECT_TRUE(splice_beats(song, T, 15, 10, nullptr, true, false, true));
+    EXPECT_TRUE(splice(song, {.slot = T, .start = 15, .insert = 10, .cut_notes = true, .shift_loop = true}));
     EXPECT_EQ(song::check_track(song, T), "");
     EXPECT_EQ(testing::unpaired_note(song, T), "");
 }

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "track_text.h"
+#include "support/track_text.h"
 
 namespace seq::edit {
 namespace {

@@ -3,7 +3,7 @@
 // services whose waits drive the timer.
 #include <gtest/gtest.h>
 
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 #include "platform/clock/timer.h"
 #include "seq/engine/devices.h"
 #include "seq/engine/hooks.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <mutex>
 
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 #include "seq/engine/devices.h"
 
 namespace seq::engine {

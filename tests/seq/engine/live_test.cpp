@@ -3,7 +3,7 @@
 // task's budget and previews, and the metronome.
 #include <gtest/gtest.h>
 
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 
 namespace seq::engine {
 namespace {

@@ -2,10 +2,11 @@
 // into it restarted, the track whole when the take does not fit.
 #include <gtest/gtest.h>
 
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 #include "record_fixture.h"
 #include "seq/engine/record_session.h"
 #include "seq/song/check.h"
+#include "support/take_merge.h"
 
 namespace seq::engine {
 namespace {
@@ -35,9 +36,9 @@ protected:
             rec->record_input(e.beat, e.tick, static_cast<std::uint8_t>(e.status),
                               static_cast<std::uint8_t>(e.data1), static_cast<std::uint8_t>(e.data2));
         rec->close_take(stop_beat, stop_tick);
-        const edit::EditResult r = rec->merge_take(slot, start, end, append);
+        const edit::EditResult r = kolm_test::merge_take(*rec, *song, slot, start, end, append);
         const std::string merged = song::dump_track(*song, slot);
-        rec->merge_take(slot, start, end, append);
+        kolm_test::merge_take(*rec, *song, slot, start, end, append);
         EXPECT_EQ(song::dump_track(*song, slot), merged) << "a take is merged once";
         song->pool.top_give(rec->release());
         EXPECT_EQ(song->pool.top(), song->pool.block_count()) << "every top block given back";

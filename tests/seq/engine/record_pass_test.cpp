@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 #include "platform/clock/timer.h"
 #include "record_fixture.h"
 #include "seq/engine/devices.h"
@@ -16,6 +16,7 @@
 #include "seq/clock/clock_control.h"
 #include "seq/clock/clock_wiring.h"
 #include "seq/song/check.h"
+#include "support/take_merge.h"
 
 namespace seq::engine {
 namespace {
@@ -93,7 +94,9 @@ protected:
         rec->close_take(pos.beat, pos.tick);
         take_text = testing::dump_cells(rec->take().cells(), rec->take().count());
         edit::EditResult r;
-        if (merge) r = rec->merge_take(slot, rec->record_start(), end, song.state.pass_mode == song::PASS_RECORD_APPEND);
+        if (merge)
+            r = kolm_test::merge_take(*rec, song, slot, rec->record_start(), end,
+                                      song.state.pass_mode == song::PASS_RECORD_APPEND);
         song.pool.top_give(rec->release());
         song.state.pass_mode = song::PASS_IDLE;
         EXPECT_EQ(song.pool.top(), song.pool.block_count());
@@ -320,7 +323,7 @@ TEST(RecordSimulation, TheSyntheticPatternLandsInTheTrack) {
     const auto stop = song.state.transport();
     ASSERT_EQ(stop.beat, 3);
     rig.rt.recorder.close_take(stop.beat, stop.tick);
-    EXPECT_TRUE(rig.rt.recorder.merge_take(0, 0, stop.beat + 1, false).ok());
+    EXPECT_TRUE(kolm_test::merge_take(rig.rt.recorder, song, 0, 0, stop.beat + 1, false).ok());
     song.pool.top_give(rig.rt.recorder.release());
     rig.clock.clock_stop();
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 
 namespace seq::engine {
 namespace {

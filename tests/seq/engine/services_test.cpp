@@ -3,7 +3,7 @@
 // read; requests_test.cpp runs them through a stepping timer thread.
 #include <gtest/gtest.h>
 
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 
 namespace seq::engine {
 namespace {

@@ -23,8 +23,8 @@ int note_ons(const Song& song) {
 class Corpus : public SongFiles {};
 
 TEST_F(Corpus, EveryFileLoadsOrFailsCleanly) {
-    fs::path dir = fs::path(KOLM_SHARED_DATA) / "smf-corpus";
-    if (!fs::is_directory(dir)) GTEST_SKIP() << dir << " is missing";
+    fs::path dir = fs::path(KOLM_TEST_DATA) / "smf-corpus";
+    ASSERT_TRUE(fs::is_directory(dir)) << dir;
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(dir))
         if (e.path().extension() == ".mid") files.push_back(e.path());
@@ -58,8 +58,8 @@ TEST_F(Corpus, EveryFileLoadsOrFailsCleanly) {
 // The same files appended one after the other into one song until it is
 // full: appending never breaks what is already there.
 TEST_F(Corpus, AppendingEveryFileKeepsTheSongSound) {
-    fs::path dir = fs::path(KOLM_SHARED_DATA) / "smf-corpus";
-    if (!fs::is_directory(dir)) GTEST_SKIP() << dir << " is missing";
+    fs::path dir = fs::path(KOLM_TEST_DATA) / "smf-corpus";
+    ASSERT_TRUE(fs::is_directory(dir)) << dir;
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(dir))
         if (e.path().extension() == ".mid") files.push_back(e.path());

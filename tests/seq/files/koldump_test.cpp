@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include "support/temp_dir.h"
+#include "support/golden_file.h"
 
 namespace {
 
@@ -26,7 +28,8 @@ struct Output {
 
 Output koldump(const std::string& args) {
     Output r;
-    std::string err_path = fs::temp_directory_path() / ("koldump-err-" + std::to_string(::getpid()));
+    const kolm_test::TempDir tmp("koldump-err");
+    const std::string err_path = tmp / "stderr";
     std::string cmd = "'" + BIN + "' " + args + " 2>'" + err_path + "'";
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -37,58 +40,42 @@ Output koldump(const std::string& args) {
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     std::ifstream e(err_path);
     r.err.assign(std::istreambuf_iterator<char>(e), {});
-    fs::remove(err_path);
     return r;
 }
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void expect_golden(const std::string& got, const std::string& golden) {
-    if (std::getenv("KOLM_ACCEPT")) {
-        std::ofstream(golden, std::ios::binary) << got;
-        return;
-    }
-    EXPECT_EQ(got, slurp(golden)) << "differs from " << golden;
-}
+using kolm_test::expect_golden;
+using kolm_test::read_golden;
 
 class Koldump : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!fs::exists(BIN)) GTEST_SKIP() << BIN << " is not built";
-        char tmpl[] = "/tmp/kolm-koldump-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir = tmpl;
     }
-    void TearDown() override {
-        if (!dir.empty()) fs::remove_all(dir);
-    }
-    std::string dir;
+    kolm_test::TempDir tmp{"kolm-koldump"};
+    std::string dir = tmp.str();
 };
 
 TEST_F(Koldump, PrintsTheExpectedJsonAndText) {
     for (const char* name : {"tiny.kol", "tiny.mid"}) {
         Output r = koldump("--json '" + DATA + "/" + name + "'");
         EXPECT_EQ(r.status, 0) << name << ": " << r.err;
-        expect_golden(r.out, DATA + "/" + name + ".json");
+        expect_golden(DATA + "/" + name + ".json", r.out);
     }
     Output t = koldump("'" + DATA + "/tiny.kol'");
     EXPECT_EQ(t.status, 0);
     // The first line names the file as given; the rest is compared.
     EXPECT_EQ(t.out.substr(0, t.out.find('\n')), DATA + "/tiny.kol: kolm song file, version 12");
-    expect_golden(t.out.substr(t.out.find('\n') + 1), DATA + "/tiny.kol.txt");
+    expect_golden(DATA + "/tiny.kol.txt", t.out.substr(t.out.find('\n') + 1));
 }
 
 TEST_F(Koldump, SaveRoundTripsThroughBothFormats) {
     Output r = koldump("--save '" + dir + "/a.kol' '" + DATA + "/tiny.kol'");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(slurp(dir + "/a.kol"), slurp(DATA + "/tiny.kol"));  // byte for byte
+    EXPECT_EQ(read_golden(dir + "/a.kol"), read_golden(DATA + "/tiny.kol"));  // byte for byte
 
     r = koldump("--save '" + dir + "/b.mid' '" + DATA + "/tiny.mid'");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(koldump("--json '" + dir + "/b.mid'").out, slurp(DATA + "/tiny.mid.json"));
+    EXPECT_EQ(koldump("--json '" + dir + "/b.mid'").out, read_golden(DATA + "/tiny.mid.json"));
 
     r = koldump("--save '" + dir + "/c.mid' --format0 '" + DATA + "/tiny.mid'");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -102,7 +89,7 @@ TEST_F(Koldump, FailuresGoToStandardErrorWithAnExitStatus) {
     struct Case { std::string args; int status; const char* message; } cases[] = {
         {"'" + dir + "/none.kol'", 1, "Unable to open file"},
         {"'" + dir + "/text.txt'", 1, "Unknown file type"},
-        {"'" + dir + "/bad.kol'", 1, "Loading error"},
+        {"'" + dir + "/bad.kol'", 1, "Loading error at byte 4: damaged file head"},
         {"--save '" + dir + "/no/such/dir.kol' '" + DATA + "/tiny.kol'", 1, "Saving error"},
         {"", 2, "usage"},
         {"--bogus x", 2, "usage"},

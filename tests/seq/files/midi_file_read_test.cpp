@@ -196,30 +196,40 @@ TEST_F(MidiRead, EventsFromBeatTenThousandOnAreDropped) {
 TEST_F(MidiRead, Failures) {
     Trk good;
     good.ev(0, {0x90, 60, 1}).end();
-    struct Case { const char* what; std::vector<std::uint8_t> file; int kept; } cases[] = {
-        {"format 2", smf(2, 192, {good}), 0},
-        {"no tracks", smf(1, 192, {}, 0), 0},
-        {"division 0", smf(0, 0, {good}), 0},
-        {"header cut short", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0}, 0},
-        {"track chunk missing", smf(1, 192, {good}, 2), 1},
-        {"not a chunk", smf(0, 192, {good}, 1, "\x01\x02\x03\x04"), 0},
-        {"data byte without status", smf(0, 192, {Trk().ev(0, {60, 1}).end()}), 0},
-        {"data byte after a sysex", smf(0, 192, {Trk().ev(0, {0xF0, 1, 0xF7}).ev(0, {60, 1}).end()}), 0},
-        {"system common byte", smf(1, 192, {good, Trk().ev(0, {0xF2, 1, 1}).end()}), 1},
-        {"real-time byte", smf(0, 192, {Trk().ev(0, {0xF8}).end()}), 0},
-        {"status byte inside a message", smf(0, 192, {Trk().ev(0, {0x90, 60, 0x90}).end()}), 0},
-        {"quantity over four bytes", smf(0, 192, {Trk().raw({0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 1, 1}).end()}), 0},
-        {"meta longer than the chunk", smf(0, 192, {Trk().ev(0, {0xFF, 0x01, 0x7F, 'a'})}), 0},
-        {"sysex longer than the chunk", smf(0, 192, {Trk().ev(0, {0xF0, 0x7F, 1})}), 0},
-        {"chunk ends inside an event", smf(0, 192, {Trk().ev(0, {0x90, 60})}), 0},
-        {"bytes after the end of track", smf(0, 192, {Trk(good).raw({0, 0x90, 1, 1})}), 1},
+    // Header 14 bytes, then each chunk: "MTrk", 4 length bytes, events.
+    struct Case { const char* what; std::vector<std::uint8_t> file; int kept; const char* reason; std::size_t at; } cases[] = {
+        {"format 2", smf(2, 192, {good}), 0, "format 2 or higher", 14},
+        {"no tracks", smf(1, 192, {}, 0), 0, "no tracks", 14},
+        {"division 0", smf(0, 0, {good}), 0, "division 0", 14},
+        {"header cut short", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0}, 0, "header cut short", 10},
+        {"track chunk missing", smf(1, 192, {good}, 2), 1, "track chunk missing", 14 + 8 + 8},
+        {"not a chunk", smf(0, 192, {good}, 1, "\x01\x02\x03\x04"), 0, "not a chunk", 22},
+        {"data byte without status", smf(0, 192, {Trk().ev(0, {60, 1}).end()}), 0, "data byte without a status", 24},
+        {"data byte after a sysex", smf(0, 192, {Trk().ev(0, {0xF0, 1, 0xF7}).ev(0, {60, 1}).end()}), 0,
+         "data byte without a status", 28},
+        {"system common byte", smf(1, 192, {good, Trk().ev(0, {0xF2, 1, 1}).end()}), 1,
+         "system common or real-time byte", 30 + 8 + 2},
+        {"real-time byte", smf(0, 192, {Trk().ev(0, {0xF8}).end()}), 0, "system common or real-time byte", 24},
+        {"status byte inside a message", smf(0, 192, {Trk().ev(0, {0x90, 60, 0x90}).end()}), 0,
+         "status byte inside a message", 26},
+        {"quantity over four bytes", smf(0, 192, {Trk().raw({0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 1, 1}).end()}), 0,
+         "quantity over four bytes", 26},
+        {"meta longer than the chunk", smf(0, 192, {Trk().ev(0, {0xFF, 0x01, 0x7F, 'a'})}), 0,
+         "meta event longer than the chunk", 26},
+        {"sysex longer than the chunk", smf(0, 192, {Trk().ev(0, {0xF0, 0x7F, 1})}), 0, "sysex longer than the chunk", 25},
+        {"chunk ends inside an event", smf(0, 192, {Trk().ev(0, {0x90, 60})}), 0, "chunk ends inside an event", 25},
+        {"bytes after the end of track", smf(0, 192, {Trk(good).raw({0, 0x90, 1, 1})}), 1,
+         "bytes after the end of track", 30},
     };
     for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
         make_song(DEFAULT_FREE_BYTES);
         LoadResult r = load(c.file);
-        EXPECT_EQ(r.status, LoadStatus::loading_error) << c.what;
-        EXPECT_EQ(tracks_holding_data(), c.kept) << c.what;
-        EXPECT_EQ(r.tracks, c.kept) << c.what;
+        EXPECT_EQ(r.status, LoadStatus::loading_error);
+        EXPECT_EQ(r.error_reason, c.reason);
+        EXPECT_EQ(r.error_offset, c.at);
+        EXPECT_EQ(tracks_holding_data(), c.kept);
+        EXPECT_EQ(r.tracks, c.kept);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/files/whole_file.h"
 #include "seq/files/midi_file_write.h"
 #include "song_fixture.h"
+#include "support/temp_dir.h"
 
 namespace files_test {
 namespace {
@@ -34,19 +35,9 @@ protected:
         add_track(3, 2, {{0, 0, 0x99, 36, 100}, {0, 1, 0x89, 36, 0}, {1, 190, 0x90, 40, 1}, {1, 191, 0x80, 40, 0}});
         song->slots[3].initial_patch = NO_VALUE;  // no fixed channel: events keep theirs
     }
-    std::string temp_path(const char* ext) {
-        char tmpl[] = "/tmp/kolm-mid-XXXXXX";
-        int fd = ::mkstemp(tmpl);
-        ::close(fd);
-        std::string p = std::string(tmpl) + ext;
-        fs::rename(tmpl, p);
-        paths.push_back(p);
-        return p;
-    }
-    void TearDown() override {
-        for (const std::string& p : paths) fs::remove(p);
-    }
-    std::vector<std::string> paths;
+    std::string temp_path(const char* ext) { return (tmp / ("file" + std::to_string(++files) + ext)).string(); }
+    kolm_test::TempDir tmp{"kolm-mid"};
+    int files = 0;
 };
 
 TEST_F(MidiWrite, FormatOneReadsBackIntoTheSameTracks) {

@@ -24,7 +24,9 @@ TEST_F(Damage, UnknownVersionOrBadHeadFailsBeforeTheSongIsTouched) {
          }) {
         make_song(DEFAULT_FREE_BYTES);
         keep_song();
-        EXPECT_EQ(load(image).status, LoadStatus::loading_error);
+        const LoadResult r = load(image);
+        EXPECT_EQ(r.status, LoadStatus::loading_error);
+        EXPECT_EQ(r.error_reason, "damaged file head");
         EXPECT_TRUE(song->slots[0].holds_data());
         EXPECT_EQ(song->state.current_tempo.load(), 90);
     }
@@ -57,9 +59,12 @@ TEST_F(Damage, TextBlocks) {
     ASSERT_TRUE(load(file({4, 0, 'a', 0, 'c', 0, 0, 0, 0xFF, 0xFF, 0})).ok());
     EXPECT_EQ(seq::files::slot_text(*song, SLOT_NOTES), "a");
     // Ending inside the block, or larger than 62 blocks, is an error.
-    EXPECT_EQ(load(file({10, 0, 'a', 'b'})).status, LoadStatus::loading_error);
-    EXPECT_EQ(load(file({0x01, 0x7C + 1, 'a'})).status, LoadStatus::loading_error);
-    EXPECT_EQ(load(file({0xFF, 0xFF})).status, LoadStatus::loading_error);
+    for (const auto& block : {file({10, 0, 'a', 'b'}), file({0x01, 0x7C + 1, 'a'}), file({0xFF, 0xFF})}) {
+        const LoadResult r = load(block);
+        EXPECT_EQ(r.status, LoadStatus::loading_error);
+        EXPECT_EQ(r.error_reason, "damaged notes text");
+        EXPECT_EQ(r.error_offset, 14u) << "after the length word, where the text should begin";
+    }
 }
 
 TEST_F(Damage, JokersAreSortedCutAndRidOfImpossibleBeats) {
@@ -163,6 +168,7 @@ TEST_F(Damage, BadCellStreamsFailAndLeaveNoPartialTrack) {
         int used_before = song->pool.used();
         LoadResult r = load(f.bytes());
         EXPECT_EQ(r.status, LoadStatus::loading_error) << c.what;
+        EXPECT_EQ(r.error_reason, "damaged track cells") << c.what;
         EXPECT_EQ(r.tracks, 1) << c.what;
         EXPECT_TRUE(song->slots[0].holds_data()) << c.what;
         EXPECT_FALSE(song->slots[1].holds_data()) << c.what;

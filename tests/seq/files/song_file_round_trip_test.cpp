@@ -7,6 +7,7 @@
 #include "seq/files/backup.h"
 #include "seq/files/song_file_write.h"
 #include "song_fixture.h"
+#include "support/temp_dir.h"
 
 namespace files_test {
 namespace {
@@ -177,18 +178,12 @@ TEST_F(RoundTrip, AppendLimits) {
 
 class Loader : public SongFiles {
 protected:
-    void SetUp() override {
-        SongFiles::SetUp();
-        char tmpl[] = "/tmp/kolm-loader-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir); }
     void put(const std::string& path, const std::vector<std::uint8_t>& bytes) {
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                     static_cast<std::streamsize>(bytes.size()));
     }
-    std::string dir;
+    kolm_test::TempDir tmp{"kolm-loader"};
+    std::string dir = tmp.str();
 };
 
 TEST_F(Loader, OpensAsGivenThenInTheMusicDirectory) {

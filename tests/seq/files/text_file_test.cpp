@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../support/scratch_dir.h"
+#include "support/temp_dir.h"
 #include "seq/files/text_slot.h"
 
 namespace seq::files {
@@ -41,7 +41,7 @@ protected:
         return read_text_file(song, song::SLOT_NOTES, line, (dir / "t.txt").string());
     }
 
-    kolm_test::Scratch dir;
+    const kolm_test::TempDir dir = kolm_test::TempDir::for_test("kolm");
     song::Song song;
 };
 
@@ -52,7 +52,7 @@ TEST_F(TextFile, InsertedBeforeTheLine) {
     EXPECT_EQ(read(6, "C"), TEXT_READ);
     EXPECT_EQ(text(), "one\nA\nB\ntwo\n\n\nC") << "missing lines are added";
     EXPECT_EQ(read_text_file(song, song::SLOT_NOTES, 0, (dir / "none").string()), TEXT_UNREADABLE);
-    EXPECT_EQ(read_text_file(song, song::SLOT_NOTES, 0, dir.dir().string()), TEXT_UNREADABLE) << "a directory";
+    EXPECT_EQ(read_text_file(song, song::SLOT_NOTES, 0, dir.path().string()), TEXT_UNREADABLE) << "a directory";
 }
 
 TEST_F(TextFile, WholeLinesUpToTheSlotsLimit) {

@@ -13,6 +13,7 @@
 #include "seq/files/song_loader.h"
 #include "seq/frame/bring_up_songs.h"
 #include "shared/config/config_image.h"
+#include "support/temp_dir.h"
 
 namespace seq::frame {
 namespace {
@@ -29,14 +30,6 @@ std::unique_ptr<Song> fresh_song() {
 
 class CommandLineSongsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("kol-bringup-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
 
     // A song of one track per name, at `tempo`.
     void write(const std::string& file, int tempo, std::initializer_list<const char*> tracks) {
@@ -70,7 +63,8 @@ protected:
         return out;
     }
 
-    fs::path dir;
+    kolm_test::TempDir tmp = kolm_test::TempDir::for_test("kol-bringup");
+    fs::path dir = tmp.path();
     shared::config::ConfigBlock config = shared::config::config_load();
     std::unique_ptr<Song> song = fresh_song();
     std::vector<files::LoadStatus> failures;

@@ -7,12 +7,14 @@
 #include <fstream>
 
 #include "seq/frame/rescue.h"
+#include "support/temp_dir.h"
 
 namespace seq::frame {
 namespace {
 
 TEST(Rescue, ChangedMeansUnlikeBothTheLoadedSongAndItsFile) {
-    const auto path = std::filesystem::temp_directory_path() / ("kol-rescue-" + std::to_string(getpid()));
+    const kolm_test::TempDir tmp("kol-rescue");
+    const auto path = tmp / "song.kol";
     const std::vector<std::uint8_t> loaded{1, 2, 3}, edited{1, 2, 4};
     {
         std::ofstream f(path, std::ios::binary);
@@ -22,7 +24,6 @@ TEST(Rescue, ChangedMeansUnlikeBothTheLoadedSongAndItsFile) {
     EXPECT_FALSE(song_changed(edited, loaded, path.string())) << "saved since it was loaded";
     EXPECT_TRUE(song_changed(std::vector<std::uint8_t>{9}, loaded, path.string()));
     EXPECT_TRUE(song_changed(edited, loaded, "/nonexistent/song.kol"));
-    std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -11,11 +11,12 @@
 #include <iterator>
 #include <vector>
 
-#include "../../shared/config/tests_config_defaults.h"
+#include "support/tests_config_defaults.h"
 #include "seq/frame/startup.h"
 #include "shared/config/config_block.h"
 #include "shared/config/config_image.h"
-#include "../../support/child_process.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
 
 namespace seq::frame {
 namespace {
@@ -45,14 +46,8 @@ std::vector<std::uint8_t> read_file(const fs::path& p) {
 
 class KolProcess : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("kol-startup-" + std::to_string(getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    kolm_test::TempDir tmp = kolm_test::TempDir::for_test("kol-startup");
+    fs::path dir = tmp.path();
 };
 
 TEST_F(KolProcess, HelpWithAFilePrintsHelpOnlyAndSucceeds) {

@@ -195,24 +195,8 @@ TEST_F(StartupSteps, InformationBlockAtStartWaitsForAKeyAndAgainAtExitDoesNot) {
 
 TEST_F(StartupSteps, SeedMakesTheRandomTermRepeat) {
     ASSERT_EQ(start({}, {{"KOLMSEED", "42"}}), StartResult::run);
-    Random again(42);
+    edit::Random again(42);
     for (int i = 0; i < 20; ++i) EXPECT_EQ(s.random.next(), again.next());
-}
-
-TEST(RandomTerm, StaysInRange) {
-    Random r(7);
-    int low = 0, high = 0;
-    for (int i = 0; i < 20000; ++i) {
-        const int t = r.term(3);
-        ASSERT_GE(t, -3);
-        ASSERT_LE(t, 4);  // 4 only for r = 32767
-        low += t == -3;
-        high += t == 3;
-    }
-    EXPECT_GT(low, 0);
-    EXPECT_GT(high, 0);
-    EXPECT_EQ(r.term(0), 0);
-    EXPECT_EQ(r.term(-5), 0);
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "../../support/tmux_server.h"
+#include "support/tmux_server.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ using kolm_test::wait_until;
 
 TEST(StartupTerminal, InformationWaitsForOneSilentKey) {
     if (!kolm_test::TmuxServer::available()) GTEST_SKIP() << "tmux is not installed";
-    const fs::path status = fs::temp_directory_path() / ("kol-startup-status-" + std::to_string(getpid()));
-    fs::remove(status);
+    const kolm_test::TempDir tmp("kol-startup-status");
+    const fs::path status = tmp / "status";
     kolm_test::TmuxServer tmux("kolstartup");
     const std::string command = "env KOLMPOOL=100000 KOLMTERM=none " KOLM_BIN_DIR "/kol -i -x -s -q; echo $? > " +
                                 status.string() + "; sleep 30";
@@ -45,15 +46,13 @@ TEST(StartupTerminal, InformationWaitsForOneSilentKey) {
     in >> code;
     EXPECT_EQ(code, 0);
     EXPECT_EQ(zs(tmux.capture("t")), before) << "the key is not echoed";
-    fs::remove(status);
 }
 
 // With a key script the wait takes the script's key: the terminal is not read.
 TEST(StartupTerminal, InformationWaitTakesTheScriptKeyNotTheTerminal) {
     if (!kolm_test::TmuxServer::available()) GTEST_SKIP() << "tmux is not installed";
-    const fs::path base = fs::temp_directory_path() / ("kol-startup-script-" + std::to_string(getpid()));
-    const fs::path status = base.string() + ".status", keys = base.string() + ".keys";
-    fs::remove(status);
+    const kolm_test::TempDir tmp("kol-startup-script");
+    const fs::path status = tmp / "status", keys = tmp / "keys";
     std::ofstream(keys) << "z\n";
     kolm_test::TmuxServer tmux("kolstartupscript");
     const std::string command = "env KOLMPOOL=100000 KOLMTERM=none KOLMKEYS=" + keys.string() + " " KOLM_BIN_DIR
@@ -62,8 +61,6 @@ TEST(StartupTerminal, InformationWaitTakesTheScriptKeyNotTheTerminal) {
     EXPECT_TRUE(wait_until([&] { return fs::exists(status) && fs::file_size(status) > 0; }, 8000,
                            std::chrono::milliseconds(50)))
         << "no key typed: the script's z ends the wait\n" << tmux.capture("t");
-    fs::remove(status);
-    fs::remove(keys);
 }
 
 // Started from a terminal with its output redirected, kol has no screen and

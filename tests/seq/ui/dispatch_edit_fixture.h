@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "../edit/track_text.h"
+#include "support/track_text.h"
 #include "seq/edit/block.h"
 #include "view_fixture.h"
 

@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "../engine/engine_fixture.h"
+#include "support/engine_fixture.h"
 #include "platform/term/scripted_keys.h"
 #include "seq/ui/dispatch.h"
 #include "seq/ui/ui_state.h"

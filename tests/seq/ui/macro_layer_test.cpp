@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "../../support/scratch_dir.h"
+#include "support/temp_dir.h"
 #include "seq/ui/message.h"
 #include "seq/ui/status_line.h"
 #include "ui_fixture.h"
@@ -16,6 +16,13 @@ using namespace shared::screen;
 using shared::config::MACRO_WORDS;
 
 constexpr KeyCode CTRL_K = 11, ALT_K = 293;
+
+std::string read_text(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
 
 class Macros : public testing::UiTest {
 protected:
@@ -111,19 +118,19 @@ TEST_F(Macros, ClearAndTheStatusField) {
 }
 
 TEST_F(Macros, SavedAsConfiguratorLinesOnlyWhenIdle) {
-    kolm_test::Scratch dir;
+    const kolm_test::TempDir dir = kolm_test::TempDir::for_test("kolm");
     const std::string path = (dir / "macros.cfg").string();
-    ASSERT_TRUE(layer.save_macros(dir.dir().string()));
+    ASSERT_TRUE(layer.save_macros(dir.path().string()));
     std::string want;
     for (int n = 0; n < 10; ++n) want += "MACRO" + std::to_string(n) + " -1 \n";
-    EXPECT_EQ(dir.read("macros.cfg"), want);
+    EXPECT_EQ(read_text(dir / "macros.cfg"), want);
 
     set(3, {key::ENTER, 276});
-    ASSERT_TRUE(layer.save_macros(dir.dir().string()));
-    EXPECT_NE(dir.read("macros.cfg").find("MACRO3 13 276 -1 \n"), std::string::npos);
+    ASSERT_TRUE(layer.save_macros(dir.path().string()));
+    EXPECT_NE(read_text(dir / "macros.cfg").find("MACRO3 13 276 -1 \n"), std::string::npos);
 
     const std::filesystem::path cwd = std::filesystem::current_path();
-    std::filesystem::current_path(dir.dir());
+    std::filesystem::current_path(dir.path());
     std::filesystem::remove(path);
     idle = false;
     keys("11 \"s\"");

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../../support/scratch_dir.h"
+#include "support/temp_dir.h"
 #include "seq/files/text_slot.h"
 #include "seq/ui/notes_text.h"
 #include "seq/ui/text_views.h"
@@ -99,7 +99,7 @@ TEST_F(TextViews, DateAndTimeAndScrolling) {
 }
 
 TEST_F(TextViews, IncludeATemplateBeforeTheCursorLine) {
-    kolm_test::Scratch dir;
+    const kolm_test::TempDir dir = kolm_test::TempDir::for_test("kolm");
     dir.write("song.tpl", "Title :\r\nTempo :\r\n\x1Aignored");
     set_notes("first\nsecond");
     info();
@@ -144,7 +144,7 @@ TEST_F(TextViews, LookViewCountsTheTrack) {
 }
 
 TEST_F(TextViews, HelpViewReadsTheFileEachTimeAndGivesItBack) {
-    kolm_test::Scratch dir;
+    const kolm_test::TempDir dir = kolm_test::TempDir::for_test("kolm");
     std::string lines;
     for (int i = 1; i <= 30; ++i) lines += "help line " + std::to_string(i) + "\r\n";
     lines += std::string(90, 'x') + "\n";

@@ -11,12 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "../../support/golden_file.h"
+#include "support/golden_file.h"
 #include "platform/term/screen_dump.h"
 #include "seq/song/song.h"
 #include "seq/ui/dispatch.h"
 #include "seq/ui/display.h"
 #include "seq/ui/navigation.h"
+#include "seq/ui/ui.h"
 #include "seq/ui/view_frame.h"
 #include "ui_fixture.h"
 
@@ -141,15 +142,17 @@ protected:
     }
 
     song::Song song;
-    UiState ui;
     FakeServices services;
-    Prompts prompts{screen, keyboard, config};
-    MessageLine messages{screen, keyboard, config};
-    MenuLines menus{screen, config};
-    StatusLine status{screen, config};
-    UiContext ctx{song, ui, config, screen, keyboard, prompts, messages, menus, status, services};
-    Display display{ctx};
-    Dispatcher dispatcher{ctx};
+    // Wired as the program wires it (Machine::ui); the names below are its parts.
+    Ui whole{song, config, screen, keyboard, services};
+    UiState& ui = whole.state;
+    Prompts& prompts = whole.prompts;
+    MessageLine& messages = whole.messages;
+    MenuLines& menus = whole.menus;
+    StatusLine& status = whole.status;
+    UiContext& ctx = whole.context;
+    Display& display = whole.display;
+    Dispatcher& dispatcher = whole.dispatcher;
 };
 
 }  // namespace seq::ui::testing

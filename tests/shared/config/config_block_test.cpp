@@ -10,7 +10,7 @@
 #include "shared/config/config_block.h"
 #include "shared/config/config_defaults.h"
 #include "shared/config/config_image.h"
-#include "tests_config_defaults.h"
+#include "support/tests_config_defaults.h"
 
 namespace shared::config {
 namespace {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "shared/fm/bank_default.h"
+#include "support/temp_dir.h"
 
 namespace shared::fm {
 namespace {
@@ -37,13 +38,8 @@ std::vector<std::uint8_t> image(std::uint16_t inst, std::uint16_t music, int n, 
 
 class CmfFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("kolm_cmf_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    kolm_test::TempDir tmp = kolm_test::TempDir::for_test("kolm-cmf");
+    fs::path dir = tmp.path();
 };
 
 TEST_F(CmfFiles, WrittenLayout) {

@@ -7,11 +7,12 @@
 #include <memory>
 #include <unistd.h>
 
-#include "../../platform/audio/audio_analysis.h"
+#include "support/audio_analysis.h"
 #include "platform/audio/offline_renderer.h"
 #include "platform/clock/time_base.h"
 #include "shared/fm/fm_driver.h"
 #include "shared/fm/fm_frequency.h"
+#include "support/temp_dir.h"
 
 namespace shared::fm {
 namespace {
@@ -124,7 +125,8 @@ TEST(FmSoundSox, PureToneMeasuredBySox) {
     std::vector<std::int16_t> out = renderer.render(RATE);
     platform::clock::set_time_source(nullptr);
 
-    std::string wav = (std::filesystem::temp_directory_path() / ("kolm_fm_a_" + std::to_string(::getpid()) + ".wav")).string();
+    const kolm_test::TempDir tmp("kolm-fm-a");
+    const std::string wav = (tmp / "a.wav").string();
     ASSERT_EQ(write_wav(wav, out, RATE), "");
     std::string cmd = "sox " + wav + " -n remix 1 trim 0.1 stat 2>&1";
     FILE* pipe = ::popen(cmd.c_str(), "r");
@@ -134,7 +136,6 @@ TEST(FmSoundSox, PureToneMeasuredBySox) {
     while (std::fgets(line, sizeof line, pipe))
         std::sscanf(line, "Rough frequency: %lf", &hz);
     ::pclose(pipe);
-    std::filesystem::remove(wav);
     EXPECT_NEAR(hz, 440.0, 440.0 * 0.02) << "F-number 580 in block 4";
 }
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "../../support/pty_pair.h"
+#include "support/pty_pair.h"
 #include "shared/midi/midi_port.h"
 
 namespace shared::midi {
