@@ -50,5 +50,31 @@ TEST_F(KolTmux, StartPlayStopQuitLeavesTheTerminalClean) {
     EXPECT_EQ(dir.read("before.txt"), dir.read("after.txt")) << "terminal modes restored";
 }
 
+TEST_F(KolTmux, TheNoteViewCursorMovesOntoNotesWithTheTerminalsKeys) {
+    Scratch dir;
+    TestTrack t{"keys", 1, 4, {{1, 96, 0x90, 62, 100}, {2, 0, 0x80, 62, 64}}};
+    ASSERT_TRUE(write_song((dir / "song.kol").string(), 120, {t}));
+    ASSERT_TRUE(tmux.new_session("kol", 80, 50, "env -u KOLMTERM -u KOLMKEYS LANG=C.UTF-8 sh"));
+    keys("'cd " + dir.dir().string() + " && KOLMMIDI=log:midi.log KOLMAUDIO=none " + kol_path() + " song' Enter");
+    ASSERT_TRUE(wait_until([&] { return pane().find("tempo:120") != std::string::npos; }, 8000)) << pane();
+    keys("N");
+    ASSERT_TRUE(wait_until([&] { return pane().find("NOTE VIEW") != std::string::npos; }, 5000)) << pane();
+    // The key window centres on the note: the cursor key is 62.
+    ASSERT_TRUE(wait_until([&] { return pane().find("ins  0000:000 0000:048 062") != std::string::npos; }, 5000))
+        << pane();
+    keys("C-Right Right Right");
+    ASSERT_TRUE(wait_until([&] { return pane().find("cur  0001:096 0000:097 062 100 064 01") != std::string::npos; },
+                           5000))
+        << pane();
+    keys("Up Tab");  // off the note's key, and back to it by Tab
+    ASSERT_TRUE(wait_until([&] { return pane().find("cur  0001:096") != std::string::npos; }, 5000)) << pane();
+    keys("Down Down");
+    ASSERT_TRUE(wait_until([&] { return pane().find("ins  0001:096 0000:048 060") != std::string::npos; }, 5000))
+        << pane();
+    keys("M-x");
+    ASSERT_TRUE(wait_until([&] { return pane().find("Do you really want to exit now ?") != std::string::npos; }, 5000));
+    keys("y");
+}
+
 }  // namespace
 }  // namespace kolm_e2e

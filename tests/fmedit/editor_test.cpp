@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "../shared/fm/fm_fake_chip.h"
+#include "support/fm_fake_chip.h"
 #include "fmedit/editor.h"
 #include "shared/config/config_defaults.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "../shared/fm/fm_fake_chip.h"
+#include "support/fm_fake_chip.h"
 #include "fmedit/editor.h"
 #include "fmedit/editor_view.h"
 #include "fmedit/midi_input.h"

@@ -149,7 +149,7 @@ bool parse_key_script(std::string_view text, std::vector<ScriptItem>& items, Scr
             std::string_view arg;
             if (t == "@idle") {
                 item.kind = ScriptItem::Kind::idle;
-            } else if (t == "@wait" || t == "@snap" || t == "@save") {
+            } else if (t == "@wait" || t == "@snap" || t == "@shot" || t == "@save") {
                 if (!lex.more_on_line()) return fail(std::string(t) + " needs an argument");
                 arg = lex.word();
                 if (t == "@wait") {
@@ -157,7 +157,9 @@ bool parse_key_script(std::string_view text, std::vector<ScriptItem>& items, Scr
                     if (!parse_int(arg, item.ms) || item.ms < 0)
                         return fail("bad time \"" + std::string(arg) + "\"");
                 } else {
-                    item.kind = t == "@snap" ? ScriptItem::Kind::snap : ScriptItem::Kind::save;
+                    item.kind = t == "@snap"   ? ScriptItem::Kind::snap
+                                : t == "@shot" ? ScriptItem::Kind::shot
+                                               : ScriptItem::Kind::save;
                     if (!plain_file_name(arg)) return fail("bad name \"" + std::string(arg) + "\"");
                     item.name = arg;
                 }

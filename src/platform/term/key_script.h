@@ -10,6 +10,7 @@
 //   @wait MS                    pause MS milliseconds before the next key
 //   @idle                       hold until the program waits for a key with no pass running
 //   @snap NAME                  dump the screen as NAME.txt/NAME.attr (implies @idle)
+//   @shot NAME                  the same at once, without waiting for idle (a pass running)
 //   @save NAME                  write the song in memory as NAME.kol (implies @idle)
 //   @midi HEX...                bytes arriving on the MIDI input: the hex words that
 //                               follow on its line ("90 3C 64" or "903C64")
@@ -26,7 +27,7 @@
 namespace platform::term {
 
 struct ScriptItem {
-    enum class Kind { key, wait, idle, snap, save, midi };
+    enum class Kind { key, wait, idle, snap, shot, save, midi };
     Kind kind = Kind::key;
     shared::screen::KeyCode key = shared::screen::NO_KEY;
     int ms = 0;

@@ -40,6 +40,9 @@ void ScriptedKeySource::run_directives() {
             if (!idle()) return;
             if (snap_hook_) snap_hook_(item.name);
             break;
+        case ScriptItem::Kind::shot:
+            if (snap_hook_) snap_hook_(item.name);
+            break;
         case ScriptItem::Kind::save:
             if (!idle()) return;
             if (save_hook_) save_hook_(item.name);

@@ -7,7 +7,7 @@
 // program registers; a directive whose hook is missing is skipped:
 //   idle hook   "is the program idle, with no pass running"; @idle, @snap and
 //               @save hold until it says yes (no hook: always idle)
-//   snap hook   dump the screen under NAME
+//   snap hook   dump the screen under NAME (@snap once idle, @shot at once)
 //   save hook   write the song in memory under NAME
 //   midi hook   bytes arriving on the MIDI input
 // Directives run inside key_ready/wait_for_key, on the program's thread, at

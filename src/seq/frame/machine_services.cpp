@@ -44,10 +44,8 @@ ui::DateTime MachineServices::now() {
 
 std::string MachineServices::help_file() { return m_.s.help_file; }
 
-void MachineServices::manip_menu() {
-    // Middle C stands for the Note view's cursor key until that view keeps one.
-    constexpr int NOTE_KEY = 60;
-    ui::manip_menu(m_.ui.context, m_.s.random, NOTE_KEY);
-}
+edit::Random& MachineServices::random() { return m_.s.random; }
+
+void MachineServices::manip_menu() { ui::manip_menu(m_.ui.context, m_.s.random, m_.ui.state.note.cursor_key); }
 
 }  // namespace seq::frame

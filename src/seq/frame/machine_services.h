@@ -22,6 +22,7 @@ public:
     void clear_macros() override;
     ui::DateTime now() override;
     std::string help_file() override;
+    edit::Random& random() override;
     // The Manip menus, drawing from the program's one random generator.
     void manip_menu() override;
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "seq/ui/dispatch_edit.h"
+#include "seq/ui/keys_note_event.h"
 #include "seq/ui/navigation.h"
 #include "seq/ui/text_views.h"
 #include "seq/ui/var_settings.h"
@@ -37,6 +38,7 @@ void Dispatcher::dispatch_key(KeyCode key, int pass_mode) {
         // waiting in a macro or a script, would be spent on asking it.
         if (ui.current_view != ui.drawn.view) note_view_switch();
     }
+    if (ui.current_view == VIEW_NOTE && ui.redraw == REDRAW_NONE) note_view_input(c_);
 
     if (ui.current_view == VIEW_VAR && ui.drawn.view == VIEW_VAR) take_learned_settings(c_);
 
@@ -81,9 +83,9 @@ void Dispatcher::view_key(KeyCode key) {
             goto_joker(c_);
             break;
         }
-        if (!track_page_key(c_, key)) sv.note_view_key(key);
+        if (!track_page_key(c_, key)) note_view_key(c_, key);
         break;
-    case VIEW_EVENT: sv.event_view_key(key); break;
+    case VIEW_EVENT: event_view_key(c_, key); break;
     case VIEW_INFO:
         if (idle()) notes_key(c_, key);
         break;

@@ -5,6 +5,7 @@
 #include "seq/ui/navigation.h"
 #include "seq/ui/text_views.h"
 #include "seq/ui/view_frame.h"
+#include "seq/ui/view_note_event.h"
 
 namespace seq::ui {
 
@@ -117,6 +118,8 @@ void Display::display_pass() {
     case VIEW_GLOBAL: draw_global(); break;
     case VIEW_VAR: draw_var(); break;
     case VIEW_FULL: draw_full(); break;
+    case VIEW_NOTE: draw_note_view(c_, snapshot_); break;
+    case VIEW_EVENT: draw_event_view(c_, snapshot_); break;
     case VIEW_FILE:
         ui.drawn.view = VIEW_FILE;
         break;

@@ -50,6 +50,18 @@ LearnedValues EngineServices::take_learned_values() {
     return v;
 }
 
+bool EngineServices::take_played_note(int& key, int& velocity) {
+    engine::PlayedNotes::Note n{};
+    if (!rt_.live.played_notes().pop(n)) return false;
+    key = n.key;
+    velocity = n.velocity;
+    return true;
+}
+
+void EngineServices::send_event(int port, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+    rt_.post_message(port == song::PORT_FM ? engine::POST_FM : 0, status, data1, data2);
+}
+
 bool EngineServices::reset_midi_port() {
     if (!port_) return true;
     return shared::midi::recover_overflow(*port_) != shared::midi::OverflowRecovery::reset_failed;

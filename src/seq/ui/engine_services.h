@@ -35,12 +35,23 @@ public:
     void update_entry(int slot, bool silence) override { rt_.update_entry(slot, silence); }
     LearnedValues take_learned_values() override;
 
+    void preview_note(int port, int channel, int key, int velocity, int release, std::uint32_t duration) override {
+        rt_.echo_note(port, channel, key, velocity, release, duration);
+    }
+    bool take_played_note(int& key, int& velocity) override;
+    void drain_played_notes() override { rt_.live.played_notes().drain(); }
+    int take_program_latch() override { return latch(rt_.live.take_program_latch()); }
+    int take_volume_latch() override { return latch(rt_.live.take_volume_latch()); }
+    int take_balance_latch() override { return latch(rt_.live.take_balance_latch()); }
+    void send_event(int port, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) override;
+
     bool midi_overflowed() override { return port_ && port_->overflowed(); }
     bool reset_midi_port() override;
     bool take_midi_input() override;
     int take_blink() override;
 
 private:
+    static int latch(std::uint8_t v) { return v == 0xFF ? -1 : v; }
     engine::Realtime& rt_;
     engine::EngineOutput& out_;
     song::Song& song_;

@@ -16,6 +16,7 @@
 
 #include "seq/ui/notes_text.h"
 
+#include "seq/edit/random.h"
 #include "shared/screen/key_codes.h"
 
 namespace seq::ui {
@@ -103,18 +104,42 @@ public:
     // Keyboard macro state on the status line (the macro layer draws it).
     virtual void show_macro_state() {}
 
+    // --- the Note and Event views ---
+    // Sounds a note for `duration` idle ticks (about 364 a second) on the
+    // track's port (0 MIDI, 1 FM), channel 0..15; the echo of the Note view.
+    virtual void preview_note(int port, int channel, int key, int velocity, int release, std::uint32_t duration) {
+        (void)port, (void)channel, (void)key, (void)velocity, (void)release, (void)duration;
+    }
+    // The next note played on the MIDI keyboard (step entry); false when none.
+    virtual bool take_played_note(int& key, int& velocity) { (void)key, (void)velocity; return false; }
+    // Forgets the notes played so far.
+    virtual void drain_played_notes() {}
+    // The learn latches: the last program, volume (controller 7) and balance
+    // (controller 10) received, each taken once; -1 when none came.
+    virtual int take_program_latch() { return -1; }
+    virtual int take_volume_latch() { return -1; }
+    virtual int take_balance_latch() { return -1; }
+    // The random generator of the editing commands (the program's one
+    // instance; tests get a generator of their own seeded with 1).
+    virtual edit::Random& random() { return random_; }
+    // Sends one channel message at once (through the running task) to a port.
+    virtual void send_event(int port, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+        (void)port, (void)status, (void)data1, (void)data2;
+    }
+
     // --- commands of other subsystems, started by keys ---
     // Each shows its own messages. `key` is the key that started it.
     // The Manip menus, opened with m in the Block menu.
     virtual void manip_menu() {}
-    virtual void note_view_key(shared::screen::KeyCode key) { (void)key; }
-    virtual void event_view_key(shared::screen::KeyCode key) { (void)key; }
     virtual void sysex_view_key(shared::screen::KeyCode key) { (void)key; }
     virtual void file_menu() {}
     virtual void send_sysex_list() {}
     virtual void clear_macros() {}
-    // The Note, Event and Sysex views draw themselves.
+    // The Sysex view draws itself.
     virtual void draw_other_view(int view, int redraw) { (void)view, (void)redraw; }
+
+private:
+    edit::Random random_;
 };
 
 }  // namespace seq::ui

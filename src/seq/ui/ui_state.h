@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "seq/ui/text_view_state.h"
+#include "seq/ui/note_view_state.h"
 
 namespace seq::ui {
 
@@ -115,6 +116,8 @@ struct UiState {
 
     InfoViewState info;
     HelpViewState help;
+    NoteViewState note;
+    EventViewState event;
 
     DrawnState drawn;
 };

@@ -4,7 +4,7 @@
 
 #include <deque>
 
-#include "../lang/compile_text.h"
+#include "support/compile_text.h"
 #include "patchedit/editor/editor.h"
 #include "shared/config/config_defaults.h"
 

@@ -2,7 +2,7 @@
 // wrap-around and the errors that keep a node's previous value.
 #include <gtest/gtest.h>
 
-#include "compile_text.h"
+#include "support/compile_text.h"
 #include "patchedit/lang/calculator.h"
 #include "patchedit/lang/items.h"
 

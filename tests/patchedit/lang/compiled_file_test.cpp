@@ -2,7 +2,7 @@
 // with any byte changed or cut short is refused or loads soundly.
 #include <gtest/gtest.h>
 
-#include "compile_text.h"
+#include "support/compile_text.h"
 #include "patchedit/lang/check.h"
 #include "patchedit/lang/compiled_file.h"
 #include "patchedit/lang/debug_dump.h"

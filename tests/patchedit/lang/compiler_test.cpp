@@ -2,7 +2,7 @@
 // fragment gives.
 #include <gtest/gtest.h>
 
-#include "compile_text.h"
+#include "support/compile_text.h"
 #include "patchedit/lang/check.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // multibox selection, and chains that come back on themselves.
 #include <gtest/gtest.h>
 
-#include "compile_text.h"
+#include "support/compile_text.h"
 #include "patchedit/lang/propagate.h"
 
 namespace {

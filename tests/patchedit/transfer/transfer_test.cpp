@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
-#include "../lang/compile_text.h"
+#include "support/compile_text.h"
 #include "patchedit/transfer/capture.h"
 #include "patchedit/transfer/patch_io.h"
 

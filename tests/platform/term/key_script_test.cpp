@@ -60,7 +60,7 @@ TEST(KeyScript, ErrorsNameTheLine) {
         int line;
     } cases[] = {
         {"UP\nFOO", 2},          {"\"open", 1},        {"@wait", 1},          {"@wait x", 1},
-        {"@snap ../etc/x", 1},   {"@save a/b", 1},     {"@snap .hidden", 1},  {"@midi 9", 1},
+        {"@snap ../etc/x", 1},   {"@shot", 1},   {"@save a/b", 1},     {"@snap .hidden", 1},  {"@midi 9", 1},
         {"@midi", 1},            {"@bogus", 1},        {"\n\n99999999", 3},
     };
     for (const Case& c : cases) {
@@ -145,6 +145,19 @@ TEST(ScriptedKeys, DirectivesRunThroughTheirHooksWhenIdle) {
     EXPECT_FALSE(src.key_ready());
     idle = true;
     EXPECT_EQ(src.take_key(), 'y');
+}
+
+TEST(ScriptedKeys, AShotDumpsAtOnceWhileAPassRuns) {
+    ScriptedKeySource src(parse("@shot playing @snap after x"), nullptr);
+    std::vector<std::string> log;
+    bool idle = false;
+    src.set_idle_hook([&] { return idle; });
+    src.set_snap_hook([&](const std::string& n) { log.push_back(n); });
+    EXPECT_FALSE(src.key_ready());
+    EXPECT_EQ(log, (std::vector<std::string>{"playing"})) << "the shot went, the snap waits";
+    idle = true;
+    EXPECT_EQ(src.take_key(), 'x');
+    EXPECT_EQ(log, (std::vector<std::string>{"playing", "after"}));
 }
 
 TEST(ScriptedKeys, DirectivesWithoutHooksAreSkipped) {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fm_fake_chip.h"
+#include "support/fm_fake_chip.h"
 #include "shared/fm/fm_frequency.h"
 
 namespace shared::fm {
