@@ -2,7 +2,7 @@
 # (apps/CMakeLists.txt), the shipped files in share/kolm/, the manual pages in
 # share/man/man1/.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/kolm
-        PATTERN "*.rescue.kol" EXCLUDE PATTERN "*.kpe" EXCLUDE)
+        PATTERN "*.rescue.kol" EXCLUDE PATTERN "*.kpe" EXCLUDE PATTERN "*.py" EXCLUDE)
 
 # Manual pages and the changelog are installed compressed, as Debian's policy asks.
 find_program(GZIP gzip REQUIRED)

@@ -85,6 +85,7 @@ Environment read_environment(const EnvironmentLookup& lookup) {
         e.now = parse_fixed_now(*now);
         if (!e.now) e.refused.push_back("KOLMNOW=" + *now + ": not a date and time, ignored");
     }
+    e.manual_file = text(lookup, "KOLMTXT");
     e.arena_bytes = number<std::uint64_t>(lookup, "KOLMARENA", e.refused);
     if (auto x = text(lookup, "XDG_CACHE_HOME"); x && x->front() == '/') e.cache_dir = *x + "/kolm";
     else if (auto h = text(lookup, "HOME"); h && h->front() == '/') e.cache_dir = *h + "/.cache/kolm";

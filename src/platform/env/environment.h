@@ -19,6 +19,8 @@
 //   KOLMCFGDUMP test hook: a file that receives the settings block in use at start
 //   KOLMNOW    test hook: a fixed date and time for every date shown
 //              ("YYYY-MM-DD HH:MM[:SS]" local time, or seconds since 1970)
+// kolhelp:
+//   KOLMTXT    the manual (default "KOL.TXT")
 // kolpe:
 //   KOLMARENA  test hook: the size in bytes of the description memory
 //   XDG_CACHE_HOME (or HOME) where compiled descriptions of read-only directories go
@@ -59,6 +61,7 @@ struct Environment {
     std::optional<std::uint32_t> seed;
     std::optional<std::string> config_dump;
     std::optional<std::time_t> now;  // KOLMNOW
+    std::optional<std::string> manual_file;  // KOLMTXT
     std::optional<std::uint64_t> arena_bytes;  // KOLMARENA
     std::string cache_dir;  // $XDG_CACHE_HOME/kolm, else $HOME/.cache/kolm; empty when neither is set
     std::vector<std::string> refused;  // "KOLMPOOL=lots: not a decimal number in range, ignored"

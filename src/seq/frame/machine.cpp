@@ -106,6 +106,7 @@ Machine::Machine(Startup& st, Devices& dv)
     // The built-in synthesizer hears what goes to the MIDI output.
     if (d.audio) port.set_tap(d.audio->midi_tap());
     auto& kb = d.term->keyboard();
+    ui.macros.attach();
     kb.set_wait_hook([this] { yield_to_display(); });
     kb.set_wait_interval_ms(IDLE_WAIT_MS);
     // Idle: no pass running and a key awaited, the record prompt included;

@@ -32,9 +32,18 @@ ui::RecordWindow MachineServices::record_window() {
     return w;
 }
 
-edit::Random& MachineServices::random() { return m_.s.random; }
+void MachineServices::show_macro_state() { m_.ui.macros.show_macro_state(); }
+void MachineServices::clear_macros() { m_.ui.macros.clear_macros(); }
 
-void MachineServices::show_macro_state() { m_.ui.status.show_macro_state(-1, -1); }
+ui::DateTime MachineServices::now() {
+    // KOLMNOW fixes the clock the user sees; a value that is no date is ignored.
+    if (m_.s.fixed_now) return ui::date_time_of(*m_.s.fixed_now);
+    return ui::UiServices::now();
+}
+
+std::string MachineServices::help_file() { return m_.s.help_file; }
+
+edit::Random& MachineServices::random() { return m_.s.random; }
 
 void MachineServices::manip_menu() { ui::manip_menu(m_.ui.context, m_.s.random, m_.ui.state.note.cursor_key); }
 

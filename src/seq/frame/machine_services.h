@@ -18,8 +18,10 @@ public:
     std::uint32_t elapsed() override;
     long recording_cells_free() override;
     ui::RecordWindow record_window() override;
-    // No keyboard macro records or plays yet: the field shows its full stop.
     void show_macro_state() override;
+    void clear_macros() override;
+    ui::DateTime now() override;
+    std::string help_file() override;
     edit::Random& random() override;
     // The file commands' and the librarian's share (machine_files.cpp).
     void send_sysex(const std::uint8_t* bytes, std::size_t count) override;

@@ -10,6 +10,7 @@
 #include "platform/files/disk_error.h"
 #include "seq/frame/machine.h"
 #include "seq/song/pool.h"
+#include "seq/ui/notes_text.h"
 #include "shared/config/banner.h"
 #include "shared/config/config_image.h"
 

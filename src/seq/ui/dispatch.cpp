@@ -7,6 +7,8 @@
 #include "seq/ui/keys_note_event.h"
 #include "seq/ui/navigation.h"
 #include "seq/ui/sysex_view.h"
+#include "seq/ui/text_views.h"
+#include "seq/ui/var_settings.h"
 #include "seq/ui/view_frame.h"
 
 namespace seq::ui {
@@ -39,6 +41,8 @@ void Dispatcher::dispatch_key(KeyCode key, int pass_mode) {
     }
     if (ui.current_view == VIEW_NOTE && ui.redraw == REDRAW_NONE) note_view_input(c_);
 
+    if (ui.current_view == VIEW_VAR && ui.drawn.view == VIEW_VAR) take_learned_settings(c_);
+
     if (ui.solo_track >= 0 && !c_.song.slots[static_cast<std::size_t>(ui.solo_track)].holds_data())
         ui.solo_track = -1;
 
@@ -65,11 +69,10 @@ void Dispatcher::note_view_switch() {
 }
 
 void Dispatcher::view_key(KeyCode key) {
-    UiServices& sv = c_.services;
     switch (c_.ui.current_view) {
     case VIEW_GLOBAL: global_view_key(key); break;
     case VIEW_VAR:
-        if (!track_cursor_key(c_, key)) sv.var_view_key(key);
+        if (!track_cursor_key(c_, key)) var_view_key(c_, key);
         break;
     case VIEW_FULL:
         if (!track_cursor_key(c_, key)) full_view_key(key);
@@ -84,12 +87,12 @@ void Dispatcher::view_key(KeyCode key) {
         break;
     case VIEW_EVENT: event_view_key(c_, key); break;
     case VIEW_INFO:
-        if (idle()) sv.info_key(key);
+        if (idle()) notes_key(c_, key);
         break;
     case VIEW_SYSEX: sysex_view_key(c_, key); break;
     case VIEW_LOOK: track_page_key(c_, key); break;
     case VIEW_HELP:
-        if (idle()) sv.help_scroll_key(key);
+        if (idle()) help_scroll_key(c_, key);
         break;
     default: break;
     }
@@ -129,21 +132,7 @@ void Dispatcher::global_view_key(KeyCode key) {
 void Dispatcher::full_view_key(KeyCode key) {
     switch (key) {
     case key::ENTER:
-    case 'n': {
-        song::TrackHeader& h = c_.track();
-        if (!h.holds_data()) return;
-        std::string name = h.name;
-        c_.messages.clear_message();
-        c_.screen.set_pos(TEXT_FIRST_COLUMN, MESSAGE_ROW);
-        if (c_.prompts.edit_text("Track name", name, song::NAME_SIZE - 1)) {
-            name.resize(std::min<std::size_t>(name.size(), song::NAME_SIZE - 1));
-            std::fill(std::begin(h.name), std::end(h.name), '\0');
-            std::copy(name.begin(), name.end(), h.name);
-        }
-        c_.messages.clear_message();
-        c_.ui.redraw = std::max(c_.ui.redraw, REDRAW_PARTS);
-        return;
-    }
+    case 'n': edit_track_setting(c_, VAR_COLUMN_NAME, 'n', -1); return;
     case key::HOME:
     case key::LEFT:
     case key::RIGHT:

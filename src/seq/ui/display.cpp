@@ -4,6 +4,7 @@
 
 #include "seq/ui/navigation.h"
 #include "seq/ui/sysex_view.h"
+#include "seq/ui/text_views.h"
 #include "seq/ui/view_frame.h"
 #include "seq/ui/view_note_event.h"
 
@@ -105,8 +106,8 @@ void Display::display_pass() {
 
     if (ui.redraw == REDRAW_ALL) {
         c_.menus.select_hot(view_letter(ui.current_view), VIEW_MENU_LINE);
-        if (ui.drawn.view == VIEW_INFO) c_.messages.clear_message();
-        if (ui.drawn.view == VIEW_HELP && ui.current_view != VIEW_HELP) c_.services.release_help_text();
+        if (ui.drawn.view == VIEW_INFO && ui.current_view != VIEW_INFO) c_.messages.clear_message();
+        if (ui.drawn.view == VIEW_HELP && ui.current_view != VIEW_HELP) release_help_text(c_);
     }
 
     settle_summaries();
@@ -139,7 +140,7 @@ void Display::display_pass() {
             clear_view(c_, "", 0);
             c_.menus.show_menu("", COMMAND_MENU_LINE);
         }
-        c_.services.draw_other_view(ui.current_view, ui.redraw);
+        if (!draw_text_view(c_, ui.current_view, ui.redraw)) c_.services.draw_other_view(ui.current_view, ui.redraw);
         ui.redraw = REDRAW_NONE;
         ui.drawn.view = ui.current_view;
         ui.drawn.track = c_.current_track();

@@ -21,6 +21,35 @@ void EngineServices::settings_changed() {
                                          std::memory_order_relaxed);
 }
 
+void EngineServices::apply_initial_setting(InitialSetting kind, int value, int slot, bool send) {
+    engine::InitialKind k = engine::InitialKind::patch;
+    switch (kind) {
+    case InitialSetting::patch: k = engine::InitialKind::patch; break;
+    case InitialSetting::volume: k = engine::InitialKind::volume; break;
+    case InitialSetting::balance: k = engine::InitialKind::balance; break;
+    case InitialSetting::bank: k = engine::InitialKind::bank; break;
+    }
+    rt_.apply_initial_setting(k, value, slot, send);
+}
+
+void EngineServices::silence_track(int slot) {
+    // Idle, what sounds on the track's instrument was played thru; an FM
+    // channel also lets its voices go.
+    if (!song::is_track_slot(slot)) return;
+    rt_.release_thru_notes(slot);
+    const song::TrackHeader& h = song_.slots[static_cast<std::size_t>(slot)];
+    if (h.port == song::PORT_FM && h.has_fixed_channel()) rt_.post_fm_op(engine::FmOp::channel_off, h.channel());
+}
+
+LearnedValues EngineServices::take_learned_values() {
+    auto value = [](std::uint8_t v) { return v < 128 ? int(v) : -1; };
+    LearnedValues v;
+    v.program = value(rt_.live.take_program_latch());
+    v.volume = value(rt_.live.take_volume_latch());
+    v.balance = value(rt_.live.take_balance_latch());
+    return v;
+}
+
 bool EngineServices::take_played_note(int& key, int& velocity) {
     engine::PlayedNotes::Note n{};
     if (!rt_.live.played_notes().pop(n)) return false;

@@ -29,6 +29,11 @@ public:
     void panic(int track) override { rt_.panic(track); }
     void send_all_initial_settings() override { rt_.send_all_initial_settings(); }
     bool toggle_local_control() override { return rt_.toggle_local_control(); }
+    void apply_initial_setting(InitialSetting kind, int value, int slot, bool send) override;
+    void send_initial_settings(int slot) override { rt_.send_initial_settings(slot); }
+    void silence_track(int slot) override;
+    void update_entry(int slot, bool silence) override { rt_.update_entry(slot, silence); }
+    LearnedValues take_learned_values() override;
 
     void preview_note(int port, int channel, int key, int velocity, int release, std::uint32_t duration) override {
         rt_.echo_note(port, channel, key, velocity, release, duration);

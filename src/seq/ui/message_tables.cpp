@@ -5,7 +5,7 @@
 namespace seq::ui {
 namespace {
 
-constexpr std::array<std::string_view, 59> ERRORS = {
+constexpr std::array<std::string_view, 60> ERRORS = {
     "No more memory left to manipulate track",
     "No selected block",
     "Unable to copy",
@@ -66,6 +66,7 @@ constexpr std::array<std::string_view, 59> ERRORS = {
     "Unable to open audio output: FM tracks are silent",
     "Terminal too small: 80 x 50 needed",
     "No SoundFont: the built-in synthesizer is off",
+    "Unable to join: the line would be longer than 78 characters",
 };
 
 constexpr std::array<std::string_view, 93> INFOS = {

@@ -22,6 +22,7 @@ inline constexpr int MIDI_DEVICE_FAILED = 56;
 inline constexpr int AUDIO_OUTPUT_FAILED = 57;
 inline constexpr int TERMINAL_TOO_SMALL = 58;
 inline constexpr int SYNTH_FAILED = 59;  // no SoundFont could be loaded
+inline constexpr int LINE_TOO_LONG = 60;  // the notes editor refuses a join
 }  // namespace error_message
 
 namespace info_message {

@@ -200,6 +200,8 @@ void StatusLine::show_macro_state(int recording, int playing) {
         screen_.put_cell_at('.', config_.A_MACROPLAY(), MACRO_COLUMN, STATUS_ROW);
 }
 
+void StatusLine::show_macro_question() { screen_.put_cell_at('?', config_.A_MACROREC(), MACRO_COLUMN, STATUS_ROW); }
+
 void StatusLine::show_memory(long n, bool in_thousands) {
     screen_.set_pos(MEMORY_COLUMN, STATUS_ROW);
     screen_.put_text("mem:");

@@ -66,6 +66,8 @@ public:
     void show_thru(bool on);
     // recording / playing: the macro number, or -1.
     void show_macro_state(int recording, int playing);
+    // The macro command key waits for its letter or digit.
+    void show_macro_question();
     void show_memory(long n, bool in_thousands);
     void flash_memory(bool on);
 

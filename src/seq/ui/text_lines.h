@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "seq/ui/notes_text.h"
+
 #include "seq/ui/ui_context.h"
 
 namespace seq::ui {
@@ -31,5 +33,12 @@ std::string cp437_text(std::string_view utf8);
 
 // s fitted to width cells: cut with a right arrow in the last cell when longer.
 std::string clipped(std::string_view s, int width);
+
+// The notes and the help text as the Info and Help views show them, in A_GEN:
+// the lines from `first_line` on, every row to 44 written (after a rule with
+// `end_rule`), and one line redrawn on its row (nothing when that row is not
+// shown), telling where the line lies in the text.
+void show_slot_text(UiContext& c, std::string_view text, int first_line, bool end_rule);
+TextLine show_slot_line(UiContext& c, std::string_view text, int line, int top);
 
 }  // namespace seq::ui

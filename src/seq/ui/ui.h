@@ -11,6 +11,7 @@
 
 #include "seq/ui/dispatch.h"
 #include "seq/ui/display.h"
+#include "seq/ui/macro_layer.h"
 #include "seq/ui/navigation.h"
 #include "seq/ui/ui_context.h"
 #include "seq/ui/view_frame.h"
@@ -25,6 +26,7 @@ public:
           messages(screen, keyboard, config),
           menus(screen, config),
           status(screen, config),
+          macros(config, keyboard, messages, status, [this] { return context.idle(); }),
           context{song, state, config, screen, keyboard, prompts, messages, menus, status, services},
           display(context),
           dispatcher(context) {
@@ -39,6 +41,7 @@ public:
     MessageLine messages;
     MenuLines menus;
     StatusLine status;
+    MacroLayer macros;  // installed in the keyboard by the program (attach)
     UiContext context;
     Display display;
     Dispatcher dispatcher;

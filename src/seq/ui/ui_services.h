@@ -16,6 +16,10 @@
 #include <span>
 
 #include "seq/files/sysex_transfer.h"
+#include <ctime>
+#include <string>
+
+#include "seq/ui/notes_text.h"
 
 #include "seq/edit/random.h"
 #include "shared/screen/key_codes.h"
@@ -27,6 +31,16 @@ struct RecordWindow {
     int track = -1;            // the recording track, -1 when no record pass runs
     std::int32_t start = 0;    // record start beat
     std::int32_t end = 9999;   // punch-out beat (with punch on)
+};
+
+// The initial values of a track's instrument (the Var view's columns).
+enum class InitialSetting { patch, volume, balance, bank };
+
+// Program, volume and pan values received from MIDI input since last asked; -1 none.
+struct LearnedValues {
+    int program = -1;
+    int volume = -1;
+    int balance = -1;
 };
 
 class UiServices {
@@ -51,6 +65,23 @@ public:
     virtual void chase(int beat) { (void)beat; }
     virtual void panic(int track) { (void)track; }
     virtual void send_all_initial_settings() {}
+    // The track settings (Var view). An initial value (128, or -1 for the
+    // bank: none) goes to `slot` and every track sharing its port and fixed
+    // channel, during a pass to their entries too; with `send` also to the
+    // instrument at once.
+    virtual void apply_initial_setting(InitialSetting kind, int value, int slot, bool send) {
+        (void)kind, (void)value, (void)slot, (void)send;
+    }
+    virtual void send_initial_settings(int slot) { (void)slot; }
+    // Releases what the track left sounding on its instrument (its thru
+    // notes; an FM track's channel).
+    virtual void silence_track(int slot) { (void)slot; }
+    // During a pass: the entry of `slot` takes the slot's playback settings
+    // (with `silence`, what it left sounding is released first); returns once
+    // the engine took them or the pass ended. Nothing outside a pass.
+    virtual void update_entry(int slot, bool silence) { (void)slot, (void)silence; }
+    // Takes (clears) what the MIDI keyboard sent.
+    virtual LearnedValues take_learned_values() { return {}; }
     // Returns the new state: true for "on".
     virtual bool toggle_local_control() { return false; }
     // Resets the FM voices and restarts the MIDI port; false when that failed.
@@ -71,6 +102,10 @@ public:
     // Cells still free in the recording buffer during a record pass, else -1.
     virtual long recording_cells_free() { return -1; }
     virtual RecordWindow record_window() { return {}; }
+    // The date and time shown to the user (the notes' Ctrl+F2).
+    virtual DateTime now();
+    // The help file the Help view shows, as named (KOLMHELP or "KOL.HLP").
+    virtual std::string help_file() { return "KOL.HLP"; }
     // Keyboard macro state on the status line (the macro layer draws it).
     virtual void show_macro_state() {}
 
@@ -115,17 +150,15 @@ public:
     // Each shows its own messages. `key` is the key that started it.
     // The Manip menus, opened with m in the Block menu.
     virtual void manip_menu() {}
-    virtual void var_view_key(shared::screen::KeyCode key) { (void)key; }
-    virtual void info_key(shared::screen::KeyCode key) { (void)key; }  // the notes editor
-    virtual void help_scroll_key(shared::screen::KeyCode key) { (void)key; }
     virtual void clear_macros() {}
-    // The Info, Help, Look, Sysex views draw themselves.
+    // The Sysex view draws itself.
     virtual void draw_other_view(int view, int redraw) { (void)view, (void)redraw; }
-    // The Help view's manual text is given back when another view is drawn.
-    virtual void release_help_text() {}
 
 private:
     edit::Random random_;
 };
+
+// A moment as the notes show it, in local time.
+DateTime date_time_of(std::time_t t);
 
 }  // namespace seq::ui

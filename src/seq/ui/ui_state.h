@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 
+#include "seq/ui/text_view_state.h"
 #include "seq/ui/note_view_state.h"
 #include "seq/ui/file_state.h"
 
@@ -114,6 +115,8 @@ struct UiState {
     // MIDI notes received before the Note view opened count as seen (step entry).
     bool note_input_seen = false;
 
+    InfoViewState info;
+    HelpViewState help;
     NoteViewState note;
     EventViewState event;
 

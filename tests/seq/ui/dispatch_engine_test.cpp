@@ -6,6 +6,7 @@
 #include "support/engine_fixture.h"
 #include "platform/term/scripted_keys.h"
 #include "seq/ui/dispatch.h"
+#include "seq/ui/ui_state.h"
 #include "seq/ui/engine_services.h"
 #include "shared/config/config_defaults.h"
 
@@ -115,6 +116,33 @@ TEST_F(DispatchEngine, TempoHandOverEndsWithThePass) {
     EXPECT_EQ(static_cast<int>(rt.requests.tempo.load()), 0) << "an unserved hand-over is withdrawn";
     EXPECT_EQ(song.state.current_tempo.load(), 121);
     song.state.pass_mode = song::PASS_IDLE;
+}
+
+// The Var view's settings during a pass: an initial volume goes out at once
+// and to every track on the channel; notes filtered out fall silent.
+TEST_F(DispatchEngine, VarViewChangesReachThePassAtOnce) {
+    engine::testing::fill_track(song, 2, 4, {}, 1);  // a second track on channel 1
+    ui.current_view = ui.drawn.view = VIEW_VAR;
+    song.slots[0].initial_volume = 100;
+    start_pass(0);
+    run_to(0, 5);
+    out.clear();
+    {
+        Stepping timer(rt.playback);
+        ui.var_column = 5;
+        on(0, shared::screen::key::F8);  // volume +10
+        ui.var_column = 12;
+        on(0, '+');  // filters on
+        ui.var_column = 13;
+        on(0, '+');  // the notes filtered out
+    }
+    EXPECT_EQ(song.slots[0].initial_volume, 110);
+    EXPECT_EQ(song.slots[2].initial_volume, 110) << "the channel's other track shares the instrument";
+    EXPECT_EQ(song.playlist[song.slots[2].play_index].initial_volume, 110);
+    EXPECT_EQ(song.playlist[song.slots[0].play_index].filters, song::FILTERS_ON | 0x01);
+    const std::vector<std::string> want = {"M B0 07 6E", "M 80 3C 64"};
+    EXPECT_EQ(out.bare(), want) << "the controller at once, then the filtered note released";
+    stop_pass();
 }
 
 TEST_F(DispatchEngine, SwitchesReachTheEngineSettings) {

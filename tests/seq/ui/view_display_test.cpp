@@ -284,9 +284,9 @@ TEST_F(DisplayPass, ViewSwitchRedrawsWholeAndMarksTheViewMenu) {
     EXPECT_EQ(ui.drawn.view, VIEW_VAR);
     EXPECT_EQ(menus.marked_column(VIEW_MENU_LINE), 14);  // the V of "$Var"
     EXPECT_EQ(attr(14, 46), config.A_MENUHISEL());
-    key('L');  // a view of a later Part: clean area, no menu
+    key('L');  // a view without a command menu: the old menu goes
     pass();
-    EXPECT_EQ(trimmed(5), "");
+    EXPECT_EQ(trimmed(3), "LOOK VIEW");
     EXPECT_EQ(trimmed(47), "");
     EXPECT_EQ(ui.drawn.view, VIEW_LOOK);
 }

@@ -46,7 +46,30 @@ struct FakeServices : UiServices {
     RecordWindow record_window() override { return window; }
     bool midi_overflowed() override { return std::exchange(overflow, false); }
     void manip_menu() override { commands.push_back('m'); }
-    void var_view_key(shared::screen::KeyCode key) override { commands.push_back(key); }
+
+    // The track settings: initial values are recorded, not stored (the
+    // engine stores them; tests against it are in dispatch_engine_test.cpp).
+    struct InitialCall {
+        InitialSetting kind;
+        int value, slot;
+        bool send;
+        friend bool operator==(const InitialCall&, const InitialCall&) = default;
+    };
+    std::vector<InitialCall> initials;
+    std::vector<int> initial_sends, silenced;
+    std::vector<std::pair<int, bool>> entry_updates;
+    LearnedValues learned;
+    DateTime clock;
+    std::string help = "KOL.HLP";
+    void apply_initial_setting(InitialSetting kind, int value, int slot, bool send) override {
+        initials.push_back({kind, value, slot, send});
+    }
+    void send_initial_settings(int slot) override { initial_sends.push_back(slot); }
+    void silence_track(int slot) override { silenced.push_back(slot); }
+    void update_entry(int slot, bool silence) override { entry_updates.emplace_back(slot, silence); }
+    LearnedValues take_learned_values() override { return std::exchange(learned, LearnedValues{}); }
+    DateTime now() override { return clock; }
+    std::string help_file() override { return help; }
 };
 
 class ViewTest : public UiTest {

@@ -1,0 +1,12 @@
+Recording session
+Date     :
+Players  :
+Synths   :
+MIDI     :            (ports, channels, thru)
+
+Takes
+  tk  beats       take  kept  remarks
+  --  ----------  ----  ----  -----------------------------------------
+
+To do
+-

@@ -1,0 +1,14 @@
+Title    :
+Composer :
+Key      :            Tempo :       Signature :
+Style    :
+
+Tracks
+  tk  instrument              sound / patch         notes
+  00
+  01
+  02
+  03
+
+Ideas
+-
