@@ -141,6 +141,10 @@ void draw_editor(Screen& s, const Editor& e, const ConfigBlock& c) {
     draw_message_line(s, e, c);
     for (int row = MESSAGE_ROW + 1; row < shared::screen::ROWS; ++row) blank_row(s, row, c.A_GEN());
     if (e.mode() == EditorMode::help) draw_key_help(s, c);
+    // A short terminal keeps the title and the instrument and help rows, and the current
+    // instrument's row (the key help while it shows) in sight.
+    const bool help = e.mode() == EditorMode::help;
+    s.set_layout({FIRST_LIST_ROW, shared::screen::ROWS - INSTRUMENT_ROW, help ? KEY_HELP_ROW : focus_row(e), help ? 11 : 1});
 }
 
 int focus_row(const Editor& e) { return FIRST_LIST_ROW + (e.instrument() - e.first_shown()); }

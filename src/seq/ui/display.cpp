@@ -5,6 +5,7 @@
 #include "seq/ui/navigation.h"
 #include "seq/ui/sysex_view.h"
 #include "seq/ui/text_views.h"
+#include "seq/ui/text_lines.h"
 #include "seq/ui/view_frame.h"
 #include "seq/ui/view_note_event.h"
 
@@ -125,9 +126,13 @@ void Display::display_pass() {
     case VIEW_NOTE: draw_note_view(c_, snapshot_); break;
     case VIEW_EVENT: draw_event_view(c_, snapshot_); break;
     case VIEW_FILE:
+        // Its own key loop draws it; a short terminal keeps its header and highlighted row in sight.
+        declare_view_rows(c_, TEXT_FIRST_ROW - VIEW_FIRST_ROW, ui.files.file_bar_row);
         ui.drawn.view = VIEW_FILE;
         break;
     case VIEW_SYSEX:
+        declare_view_rows(c_, TEXT_FIRST_ROW - VIEW_FIRST_ROW,
+                          TEXT_FIRST_ROW + ui.files.sysex_current - ui.files.sysex_first);
         draw_sysex_view(c_, ui.redraw);
         ui.redraw = REDRAW_NONE;
         ui.drawn.view = VIEW_SYSEX;

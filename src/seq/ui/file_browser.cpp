@@ -152,6 +152,7 @@ void FileView::draw_entries() {
 void FileView::draw_bar(int n, std::uint8_t attr) {
     const int row = TEXT_FIRST_ROW + n - first_;
     if (n < first_ || row > TEXT_LAST_ROW) return;
+    c_.ui.files.file_bar_row = row;
     c_.screen.set_attr_run(attr, BAR_WIDTH, TEXT_FIRST_COLUMN, row);
 }
 

@@ -26,6 +26,9 @@ struct FilesState {
     // program is busy rather than waiting for a key.
     bool transferring = false;
 
+    // The File view's highlighted row, the focus a short terminal keeps in sight (-1 none).
+    int file_bar_row = -1;
+
     // The Sysex view: the current item and the first item shown.
     int sysex_current = 0;
     int sysex_first = 0;

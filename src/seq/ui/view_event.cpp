@@ -329,6 +329,8 @@ void draw_event_view(UiContext& c, song::SongPosition at) {
     ui.redraw = REDRAW_NONE;
     ui.drawn.view = VIEW_EVENT;
     ui.drawn.track = track;
+    // Short terminals: the title, ruler and field rows stay; the memorized value's row is kept in sight.
+    declare_view_rows(c, 4, value_row(scale_of(kind), kind, ev.memo[static_cast<std::size_t>(kind)]));
 }
 
 }  // namespace seq::ui

@@ -45,6 +45,8 @@ void load_help(UiContext& c) {
 void draw_help_view(UiContext& c, int redraw) {
     HelpViewState& st = c.ui.help;
     Screen& s = c.screen;
+    // Short terminals: the title and the line field stay; the text shows from its first row.
+    declare_view_rows(c, TEXT_FIRST_ROW - VIEW_FIRST_ROW, TEXT_FIRST_ROW);
     if (redraw == REDRAW_ALL) {
         if (!st.loaded) load_help(c);
         clear_view(c, "HELP VIEW", 2);

@@ -266,6 +266,8 @@ void draw_info_view(UiContext& c, int redraw) {
     while (st.line < st.first_shown) st.first_shown -= 10;
     st.first_shown = std::clamp(st.first_shown, 0, std::max(st.line_count - 1, 0));
     if (st.first_shown != st.drawn_first) st.text_dirty = true;
+    // Short terminals: the title and the line and column fields stay; the edited line is kept in sight.
+    declare_view_rows(c, TEXT_FIRST_ROW - VIEW_FIRST_ROW, st.line - st.first_shown + TEXT_FIRST_ROW);
 
     bool moved = st.text_dirty || st.line_dirty || st.line != st.drawn_line || st.column != st.drawn_column;
     if (st.text_dirty) {

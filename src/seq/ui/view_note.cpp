@@ -315,6 +315,8 @@ void draw_note_view(UiContext& c, song::SongPosition at) {
     ui.redraw = REDRAW_NONE;
     ui.drawn.view = VIEW_NOTE;
     ui.drawn.track = track;
+    // Short terminals: the title, ruler and field rows stay; the cursor key's row is kept in sight.
+    declare_view_rows(c, 4, key_row(nv, nv.cursor_key));
 }
 
 }  // namespace seq::ui

@@ -32,7 +32,12 @@ TEST_F(DisplayPass, ViewsDeclareTheirFixedRowsAndFocus) {
         pass();
         EXPECT_EQ(screen.layout(), (ViewLayout{5, 5, 12, 1})) << "view " << view;
     }
+    // The notes: their title rows stay, the edited line (line 0, row 6) is the focus.
     ui.current_view = VIEW_INFO;
+    ui.redraw = REDRAW_ALL;
+    pass();
+    EXPECT_EQ(screen.layout(), (ViewLayout{6, 5, 6, 1}));
+    ui.current_view = VIEW_LOOK;
     ui.redraw = REDRAW_ALL;
     pass();
     EXPECT_EQ(screen.layout(), (ViewLayout{3, 5, -1, 1}));
