@@ -1,5 +1,9 @@
 #include "patchedit/frame/startup.h"
 
+#include <filesystem>
+
+#include "platform/files/data_files.h"
+
 #include "patchedit/frame/bring_in.h"
 #include "patchedit/frame/command_line.h"
 #include "patchedit/frame/editor_run.h"
@@ -27,6 +31,19 @@ bool debug_file_clashes(const std::string& debug, const std::vector<std::string>
     return false;
 }
 
+// A bare description name that is not here is looked for among the shipped
+// descriptions (share/kolm/kolpe beside the programs): "kolpe dx7_voice".
+std::string shipped_description(const std::string& name) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (name.empty() || name.find('/') != std::string::npos || fs::exists(description_path(name), ec)) return name;
+    for (const std::string& dir : platform::files::data_directories()) {
+        const fs::path candidate = fs::path(dir) / "kolpe" / description_path(name);
+        if (fs::exists(candidate, ec)) return candidate.string();
+    }
+    return name;
+}
+
 class Run {
 public:
     Run(const platform::env::Environment& env, std::FILE* out) : env_(env), out_(out) {
@@ -39,7 +56,8 @@ public:
             std::fprintf(out_, "kolpe: %s\n%s", cl.error.c_str(), USAGE);
             return finish(2);
         }
-        const Options& o = cl.options;
+        Options o = cl.options;
+        o.description = shipped_description(o.description);
         if (o.help) {
             std::fputs(USAGE, out_);
             return finish(0);
