@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "seq/edit/manip_length.h"
+#include "manip_cases.h"
 #include "support/track_text.h"
 
 namespace seq::edit {
@@ -12,23 +13,14 @@ namespace {
 
 using testing::EditTest;
 using testing::set_track;
-using TimeManips = EditTest;
+using TimeManips = testing::ManipTest;
 
 constexpr int T = 1;
-
-struct Case {
-    const char* name;
-    const char* before;
-    ManipBlock block;
-    std::function<EditResult(song::Song&, const ManipBlock&, Random&)> run;
-    Info message;
-    const char* after;
-};
 
 EditResult q(song::Song& s, const ManipBlock& b, int n, int r, int w) { return quantize(s, b, n, r, w).result; }
 
 TEST_F(TimeManips, Table) {
-    const Case cases[] = {
+    run_cases(T, {
         // --- quantize ---
         {"quantize to quarters of a beat",
          "b0 | 23:90 3C 64 | 24:90 3D 64 | 30:80 3C 00 | 31:80 3D 00 | 50:90 3E 64 | 60:80 3E 00 | end", {T, 0, 1},
@@ -95,17 +87,7 @@ TEST_F(TimeManips, Table) {
          "9:80 3C 00 | b3 | 0:90 3D 64 | 1:80 3D 00 | end",
          {T, 0, 3}, [](auto& s, auto& b, auto&) { return block_continuity(s, b); }, Info::continuity_ok_selection,
          "b0 | 0:90 3C 64 | 191:B0 07 64 | b1 | b2 | 9:80 3C 00 | b3 | 0:90 3D 64 | 1:80 3D 00 | end"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        set_track(song, T, c.before);
-        Random random(5);
-        const EditResult r = c.run(song, c.block, random);
-        EXPECT_TRUE(r.ok());
-        EXPECT_EQ(r.info, c.message);
-        EXPECT_EQ(text(T), c.after);
-        expect_sound(T);
-    }
+    });
 }
 
 TEST_F(TimeManips, ExpandPastBeat9999LosesTheNoteRatherThanWrapping) {

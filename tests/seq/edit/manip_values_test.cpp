@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "manip_cases.h"
 #include "support/track_text.h"
 
 namespace seq::edit {
@@ -11,23 +12,14 @@ namespace {
 
 using testing::EditTest;
 using testing::set_track;
-using ValueManips = EditTest;
+using ValueManips = testing::ManipTest;
 
 constexpr int T = 3;
-
-struct Case {
-    const char* name;
-    const char* before;
-    ManipBlock block;
-    std::function<EditResult(song::Song&, const ManipBlock&, Random&)> run;
-    Info message;
-    const char* after;
-};
 
 ValueFormula formula(int a, int b, int c, int rnd = 0) { return ValueFormula{a, b, c, rnd}; }
 
 TEST_F(ValueManips, Table) {
-    const Case cases[] = {
+    run_cases(T, {
         {"set channel, tempo stays tempo, outside untouched",
          "b0 | 0:90 3C 64 | b1 | 0:80 3C 00 | 5:B3 07 40 | 6:F0 78 FF | b2 | 1:C2 05 FF | end", {T, 1, 2},
          [](auto& s, auto& b, auto&) { return set_channel(s, b, 10); }, Info::channel_set,
@@ -82,17 +74,7 @@ TEST_F(ValueManips, Table) {
         {"renumber to itself changes nothing", "b0 | 0:B4 07 64 | end", {T, 0, 1},
          [](auto& s, auto& b, auto&) { return renumber_events(s, b, 7, 7); }, Info::renumbered,
          "b0 | 0:B4 07 64 | end"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        set_track(song, T, c.before);
-        Random random(5);
-        const EditResult r = c.run(song, c.block, random);
-        EXPECT_TRUE(r.ok());
-        EXPECT_EQ(r.info, c.message);
-        EXPECT_EQ(text(T), c.after);
-        expect_sound(T);
-    }
+    });
 }
 
 TEST(ValueFormulas, RandomTermStaysInItsRange) {
