@@ -258,6 +258,10 @@ void Editor::draw() {
     else draw_list_view();
     draw_message();
     messages_seen_ = io_.sink().messages();
+    // A short terminal keeps the title and the message rows, and the current field's row in sight.
+    const Index field = view_ == View::main ? field_element() : NONE;
+    const int focus = field != NONE ? d_.elements[field].row + 3 : -1;
+    screen_.set_layout({3, 3, focus, 1});
 }
 
 }  // namespace patchedit::editor
