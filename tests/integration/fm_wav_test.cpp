@@ -149,7 +149,10 @@ TEST_F(FmWav, TracksOnChannels17And26SoundTheirPitchesOnTime) {
     const std::size_t start = onset(x, 0, 500);
     ASSERT_LT(start, x.size());
     EXPECT_NEAR(start / RATE * 1000, ms_since_start(pass.play), 60.0);
-    EXPECT_LT(rms(x, 0, start / RATE * 1000 - 5), 50);
+    // (When the note came within the file's first 5 ms there is no stretch before it to measure.)
+    if (start > frame_of_ms(5)) {
+        EXPECT_LT(rms(x, 0, start / RATE * 1000 - 5), 50);
+    }
 
     struct Window {
         const char* what;
