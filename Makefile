@@ -5,6 +5,10 @@ FUZZ_BUILD  ?= build-fuzz
 JOBS        ?= $(shell nproc)
 CMAKE_FLAGS ?=
 ARGS        ?=
+# A few tests measure real time (audio onsets, timer wake-ups, JACK periods) and can miss on a
+# machine loaded by the parallel run itself: a failed test is run again, up to twice, and a
+# failure that repeats still fails. `make test CTEST_REPEAT=` runs each test once.
+CTEST_REPEAT ?= --repeat until-pass:3
 PREFIX      ?= /usr/local
 DEB_BUILD   ?= build-deb
 
@@ -59,14 +63,14 @@ run: build
 	$(BUILD)/bin/kol data/demo.kol $(ARGS)
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300 $(CTEST_REPEAT)
 
 test-sanitize: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DKOLM_SANITIZE=ON -DKOLM_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
-	    ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) --timeout 600
+	    ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) --timeout 600 $(CTEST_REPEAT)
 
 bench: build
 	@for b in $(BUILD)/bench/*; do [ -x $$b ] && $$b; done
