@@ -7,6 +7,7 @@
 #include "platform/term/scripted_keys.h"
 #include "seq/song/song.h"
 #include "seq/ui/display.h"
+#include "seq/ui/ui.h"
 #include "seq/ui/navigation.h"
 #include "seq/ui/view_frame.h"
 #include "shared/config/config_defaults.h"
@@ -21,14 +22,12 @@ struct Bench {
     shared::screen::Screen screen;
     platform::term::ScriptedKeySource keys{{}, nullptr};
     shared::screen::Keyboard keyboard{keys};
-    ui::Prompts prompts{screen, keyboard, config};
-    ui::MessageLine messages{screen, keyboard, config};
-    ui::MenuLines menus{screen, config};
-    ui::StatusLine status{screen, config};
     ui::UiServices services;
-    ui::UiState state;
-    ui::UiContext ctx{song, state, config, screen, keyboard, prompts, messages, menus, status, services};
-    ui::Display display{ctx};
+    // The UI as the program wires it.
+    ui::Ui ui{song, config, screen, keyboard, services};
+    ui::UiState& state = ui.state;
+    ui::UiContext& ctx = ui.context;
+    ui::Display& display = ui.display;
 
     Bench() {
         song.pool.pool_create(song::DEFAULT_FREE_BYTES);
