@@ -24,10 +24,14 @@ RUN_PACKAGES := fluid-soundfont-gm
 # Building and checking the Debian package.
 DEB_PACKAGES := dpkg-dev file lintian man-db
 
+# The side-by-side benchmarks' peers and files: midicsv, hyperfine, and the
+# game music of two Debian packages as MIDI files real players load.
+BENCH_PACKAGES := midicsv hyperfine openttd-openmsx planetblupi-music-midi
+
 # The fuzz targets also need clang with its libFuzzer runtime.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
-.PHONY: all deps deps-fuzz deps-deb install-packages configure build run test test-sanitize bench fuzz install deb deb-check clean
+.PHONY: all deps deps-bench deps-fuzz deps-deb install-packages configure build run test test-sanitize bench fuzz install deb deb-check clean
 
 all: build
 
@@ -36,6 +40,9 @@ deps:
 
 deps-deb: deps
 	@$(MAKE) --no-print-directory install-packages WANTED="$(DEB_PACKAGES)"
+
+deps-bench: deps
+	@$(MAKE) --no-print-directory install-packages WANTED="$(BENCH_PACKAGES)"
 
 deps-fuzz: deps
 	@$(MAKE) --no-print-directory install-packages WANTED="$(FUZZ_PACKAGES)"
@@ -72,8 +79,9 @@ test-sanitize: deps
 	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	    ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) --timeout 600 $(CTEST_REPEAT)
 
-bench: build
+bench: deps-bench build
 	@for b in $(BUILD)/bench/*; do [ -x $$b ] && $$b; done
+	sh bench/koldump_vs_midicsv.sh $(BUILD)/bin
 
 fuzz: deps-fuzz
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DKOLM_FUZZ=ON -DKOLM_TESTS=OFF -DKOLM_BENCH=OFF \

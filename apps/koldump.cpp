@@ -129,8 +129,10 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    std::string out = json ? tools::dump::to_json(*song, config, r) : tools::dump::to_text(*song, config, r, r.path);
-    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
+    auto write = [](std::string_view piece) { return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size(); };
+    bool written = json ? write(tools::dump::to_json(*song, config, r))
+                        : tools::dump::write_text(*song, config, r, r.path, write);
+    if (!written || std::fflush(stdout) != 0) {
         std::fputs("koldump: cannot write the output\n", stderr);
         return 1;
     }

@@ -152,13 +152,26 @@ int read_whole(const std::string& path, std::vector<std::uint8_t>& out, std::siz
     const int flags = ::fcntl(fd.fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd.fd, F_SETFL, flags & ~O_NONBLOCK);
   }
+  // The bytes are read straight into their place, which a regular file's
+  // size lets us make at once (one byte more, to see its end); a file that
+  // grows meanwhile, or a stream, gets 64 KB more each time.
+  std::size_t chunk = 65536;
   if (S_ISREG(st.st_mode)) {
     if (static_cast<std::uint64_t>(st.st_size) > limit) return EFBIG;
-    out.reserve(static_cast<std::size_t>(st.st_size));
+    chunk = static_cast<std::size_t>(st.st_size) + 1;
   }
-  std::uint8_t buf[65536];
+  std::size_t used = 0;
   for (;;) {
-    ssize_t n = ::read(fd.fd, buf, sizeof buf);
+    if (used == out.size()) {
+      if (used > limit) {
+        out.clear();
+        return EFBIG;
+      }
+      std::size_t room = limit - used;  // a byte past the limit shows it is passed
+      out.resize(used + (room < chunk ? room + 1 : chunk));
+      chunk = 65536;
+    }
+    ssize_t n = ::read(fd.fd, out.data() + used, out.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
       int e = errno;
@@ -166,12 +179,13 @@ int read_whole(const std::string& path, std::vector<std::uint8_t>& out, std::siz
       return e;
     }
     if (n == 0) break;
-    if (out.size() + static_cast<std::size_t>(n) > limit) {
-      out.clear();
-      return EFBIG;
-    }
-    out.insert(out.end(), buf, buf + n);
+    used += static_cast<std::size_t>(n);
   }
+  if (used > limit) {
+    out.clear();
+    return EFBIG;
+  }
+  out.resize(used);
   return 0;
 }
 

@@ -49,7 +49,7 @@ bool read_header(ByteReader& in, Header& h, const char*& why) {
     return h.division > 0;
 }
 
-bool read_vlq(ByteReader& in, std::uint32_t& v) {
+inline bool read_vlq(ByteReader& in, std::uint32_t& v) {
     v = 0;
     for (int i = 0; i < 4; ++i) {
         std::uint8_t b;
@@ -93,6 +93,8 @@ public:
     // Why the chunk did not read whole, and where in the chunk reading stopped.
     const char* why() const { return why_; }
     std::size_t position() const { return in_.position(); }
+    // The beat marks stored: one for every beat up to the last one reached.
+    int beats() const { return current_beat_ + 1; }
 
 private:
     bool fail(const char* why) {
@@ -122,6 +124,7 @@ private:
     NoteTable notes_;
     int channel_ = -1;  // -1 none yet, 0..15 single, 16 several
     int current_beat_ = -1;
+    bool voided_ = false;  // some cells were marked void and must go
     int name_length_ = 0;
     bool full_ = false;
     bool ended_ = false;
@@ -210,12 +213,16 @@ bool TrackChunkReader::meta_event() {
 bool TrackChunkReader::event() {
     std::uint32_t delta;
     if (!read_vlq(in_, delta)) return fail(in_.at_end() ? "chunk ends inside an event" : "quantity over four bytes");
-    time_ += delta;
-    std::uint64_t p = time_ * TICKS_PER_BEAT / static_cast<std::uint64_t>(file_.division);
-    beyond_limit_ = p >= static_cast<std::uint64_t>(MAX_BEATS) * TICKS_PER_BEAT;
-    if (!beyond_limit_) {
-        beat_ = static_cast<int>(p / TICKS_PER_BEAT);
-        tick_ = static_cast<int>(p % TICKS_PER_BEAT);
+    // Events at the same time (a chord) keep the place of the one before,
+    // which for the first event is time 0's: beat 0, tick 0.
+    if (delta != 0) {
+        time_ += delta;
+        std::uint64_t p = time_ * TICKS_PER_BEAT / static_cast<std::uint64_t>(file_.division);
+        beyond_limit_ = p >= static_cast<std::uint64_t>(MAX_BEATS) * TICKS_PER_BEAT;
+        if (!beyond_limit_) {
+            beat_ = static_cast<int>(p / TICKS_PER_BEAT);
+            tick_ = static_cast<int>(p % TICKS_PER_BEAT);
+        }
     }
 
     std::uint8_t b;
@@ -257,6 +264,7 @@ void TrackChunkReader::cut_short() {
             EventCell& c = cells[i];
             if (c.is_note_on() && c.channel() == ch && c.data1 == key && c.data2 > 0) {
                 c.tick = VOID_MARK;
+                voided_ = true;
                 break;
             }
         }
@@ -287,6 +295,7 @@ void TrackChunkReader::finish() {
         for (std::size_t i : first_programs_) {
             header_.initial_patch = cells[i].data1;
             cells[i].tick = VOID_MARK;
+            voided_ = true;
         }
     }
 }
@@ -296,7 +305,8 @@ TrackChunkReader::Result TrackChunkReader::run(EventCell* area, int& count, bool
     count_ = 0;
     Result r = read(truncated);
     // Cells marked void (note-ons cut off, programs taken as the patch) go.
-    count = static_cast<int>(std::remove_if(area, area + count_, [](const EventCell& c) { return c.is_void(); }) - area);
+    count = voided_ ? static_cast<int>(std::remove_if(area, area + count_, [](const EventCell& c) { return c.is_void(); }) - area)
+                    : count_;
     return r;
 }
 
@@ -418,8 +428,7 @@ LoadResult MidiFileReader::run() {
         cut = cut || result == Result::cut_short;
         failed = result == Result::error || result == Result::trailing_bytes;
         if (result != Result::ok) fail_at(chunk_start + reader.position(), reader.why());
-        int beats = static_cast<int>(std::count_if(area.address, area.address + count,
-                                                   [](const EventCell& c) { return c.is_beat_mark(); }));
+        int beats = reader.beats();
         if (result == Result::error || !adopt_loading_area(song_, slot, count, beats)) {
             fail_at(chunk_start, "song memory full");  // unless the chunk said otherwise
             h.init();  // the partial track is not kept

@@ -1,14 +1,15 @@
 // Block pool: sizing, runs at the bottom, buffers at the top.
 #include "seq/song/pool.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <type_traits>
 
+#include <sys/mman.h>
+
 namespace seq::song {
 
-void BlockPool::FreeBlocks::operator()(EventCell* p) const { std::free(p); }
+void BlockPool::FreeBlocks::operator()(EventCell* p) const { ::munmap(p, bytes); }
 
 int block_count_for(std::uint64_t free_bytes) {
     if (free_bytes <= static_cast<std::uint64_t>(POOL_RESERVED_BYTES)) return 0;
@@ -23,7 +24,9 @@ bool BlockPool::pool_create(std::uint64_t free_bytes) {
     table_.reset(new (std::nothrow) EventCell*[n]);
     if (!table_) return false;
     static_assert(std::is_trivially_copyable_v<EventCell> && sizeof(EventCell) == 4);
-    blocks_.reset(static_cast<EventCell*>(std::calloc(std::size_t(n) * BLOCK_CELLS, sizeof(EventCell))));
+    const std::size_t bytes = std::size_t(n) * BLOCK_BYTES;
+    void* area = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area != MAP_FAILED) blocks_ = {static_cast<EventCell*>(area), FreeBlocks{bytes}};
     if (!blocks_) {
         table_.reset();
         return false;

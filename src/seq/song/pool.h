@@ -129,9 +129,11 @@ private:
 
     SlotTable& slots_;
     std::unique_ptr<EventCell*[]> table_;
-    // calloc'ed: the kernel maps the zeroed pages only when a run first
-    // touches them, so taking the whole pool at start-up costs nothing.
+    // Mapped from the kernel, not taken from the heap: its zeroed pages are
+    // only made when a run first touches them, so a pool of any size costs
+    // nothing at start-up (calloc clears a heap-sized pool page by page).
     struct FreeBlocks {
+        std::size_t bytes;  // value-initialised (0) with an empty pool
         void operator()(EventCell* p) const;
     };
     std::unique_ptr<EventCell[], FreeBlocks> blocks_;

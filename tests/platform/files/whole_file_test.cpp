@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -105,6 +106,42 @@ TEST_F(WholeFile, ReadRefusesDirectoriesMissingFilesAndOversizedFiles) {
   EXPECT_TRUE(v.empty());
   EXPECT_EQ(read_file(dir + "/big", v, 100), 0);
   EXPECT_EQ(v.size(), 100u);
+}
+
+// A stream has no size to read into: it grows past one read's worth and
+// still meets the limit exactly.
+TEST_F(WholeFile, AStreamIsReadWholeUpToTheLimit) {
+  const std::string pipe = dir + "/stream";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::size_t size = 200000;
+  for (std::size_t limit : {size, size - 1}) {
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+      std::signal(SIGPIPE, SIG_DFL);
+      int fd = ::open(pipe.c_str(), O_WRONLY);
+      std::vector<std::uint8_t> data(size);
+      for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<std::uint8_t>(i * 7);
+      for (std::size_t done = 0; fd >= 0 && done < size;) {
+        ssize_t n = ::write(fd, data.data() + done, size - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+      }
+      ::_exit(0);
+    }
+    ASSERT_GT(writer, 0);
+    std::vector<std::uint8_t> v;
+    int e = read_file(pipe, v, limit);
+    ::kill(writer, SIGKILL);  // a writer the reader left stops here
+    ::waitpid(writer, nullptr, 0);
+    if (limit == size) {
+      ASSERT_EQ(e, 0);
+      ASSERT_EQ(v.size(), size);
+      EXPECT_EQ(v[size - 1], static_cast<std::uint8_t>((size - 1) * 7));
+    } else {
+      EXPECT_EQ(e, EFBIG);
+      EXPECT_TRUE(v.empty());
+    }
+  }
 }
 
 // A leftover of a writer that died is removed by the next save of the same

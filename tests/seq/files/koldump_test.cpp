@@ -135,6 +135,12 @@ TEST_F(Koldump, FailuresGoToStandardErrorWithAnExitStatus) {
         EXPECT_EQ(r.out, "") << c.args;
     }
     EXPECT_EQ(koldump("-h").status, 0);
+    // Output that cannot be written is a failure too, in text and JSON.
+    for (const char* option : {"", "--json "}) {
+        Output full = koldump(std::string(option) + "'" + DATA + "/tiny.kol' >/dev/full");
+        EXPECT_EQ(full.status, 1) << option;
+        EXPECT_NE(full.err.find("koldump: cannot write the output"), std::string::npos) << option << full.err;
+    }
 }
 
 }  // namespace
