@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/midi/backends.h"
+#include "platform/midi/jack_placement.h"
 #include "platform/midi/message_parser.h"
 
 namespace platform::midi {
@@ -30,7 +31,7 @@ namespace {
 
 constexpr std::size_t kQueueBytes = 1 << 17;
 constexpr std::size_t kMaxRecord = 16384;  // longest message or dump piece per record
-constexpr std::size_t kHeader = 8;
+constexpr std::size_t kHeader = 12;  // length, stamp, cycle
 
 void quiet(const char*) {}
 
@@ -135,7 +136,8 @@ private:
             if (now > space) deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStuckWriteMs);
             space = now;
         }
-        std::uint32_t header[2] = {static_cast<std::uint32_t>(n), jack().jack_frame_time(client_)};
+        std::uint32_t header[3] = {static_cast<std::uint32_t>(n), jack().jack_frame_time(client_),
+                                   cycles_.load(std::memory_order_acquire)};
         jack().jack_ringbuffer_write(queue_, reinterpret_cast<const char*>(header), kHeader);
         jack().jack_ringbuffer_write(queue_, reinterpret_cast<const char*>(msg), n);
         return true;
@@ -151,6 +153,7 @@ private:
     }
 
     void process(jack_nframes_t frames) {
+        cycles_.fetch_add(1, std::memory_order_acq_rel);
         in_process_.store(true);
         if (InputSink* sink = sink_.load()) {
             void* in = jack().jack_port_get_buffer(in_, frames);
@@ -170,13 +173,13 @@ private:
         jack().jack_midi_clear_buffer(out);
         const jack_nframes_t cycle_start = jack().jack_last_frame_time(client_);
         jack_nframes_t last_offset = 0;
+        const std::uint32_t cycle = cycles_.load(std::memory_order_relaxed);
         for (;;) {
             if (pending_length_ == 0 && !take_record()) return;
-            // Due one period after it was written; a record written during this
-            // very cycle waits for the next one.
-            const auto offset = static_cast<std::int32_t>(pending_stamp_ + frames - cycle_start);
-            if (offset >= static_cast<std::int32_t>(frames)) return;
-            const jack_nframes_t at = std::max<jack_nframes_t>(last_offset, offset < 0 ? 0 : offset);
+            const std::optional<std::uint32_t> offset =
+                jack_record_offset(pending_stamp_, pending_cycle_, cycle, cycle_start, frames);
+            if (!offset) return;
+            const jack_nframes_t at = std::max<jack_nframes_t>(last_offset, *offset);
             const std::size_t left = pending_length_ - pending_sent_;
             const std::size_t room = jack().jack_midi_max_event_size(out);
             std::size_t piece = left;
@@ -195,7 +198,7 @@ private:
 
     // Moves the next whole record from the ring into pending_ (process thread).
     bool take_record() {
-        std::uint32_t header[2];
+        std::uint32_t header[3];
         if (jack().jack_ringbuffer_read_space(queue_) < kHeader) return false;
         jack().jack_ringbuffer_peek(queue_, reinterpret_cast<char*>(header), kHeader);
         if (jack().jack_ringbuffer_read_space(queue_) < kHeader + header[0]) return false;
@@ -203,6 +206,7 @@ private:
         jack().jack_ringbuffer_read(queue_, reinterpret_cast<char*>(pending_.data()), header[0]);
         pending_length_ = header[0];
         pending_stamp_ = header[1];
+        pending_cycle_ = header[2];
         pending_sent_ = 0;
         return true;
     }
@@ -224,6 +228,8 @@ private:
     std::size_t pending_length_ = 0;
     std::size_t pending_sent_ = 0;
     jack_nframes_t pending_stamp_ = 0;
+    std::uint32_t pending_cycle_ = 0;
+    std::atomic<std::uint32_t> cycles_{0};  // process callbacks begun
 };
 
 }  // namespace
