@@ -6,23 +6,30 @@
 //   to its last byte echoed back by kol's thru (steady clock). The floor: a
 //   bare echo of the same kind of pseudo-terminal.
 // - JACK (KOLMMIDI=jack, a private server with the dummy driver, taking its
-//   turn with the tests' servers): a keyboard client sends each note at the
-//   start of a cycle into KOLM:midi_in, a synthesizer client takes the echo
-//   from KOLM:midi_out; each note is timed on JACK's frame clock from the
-//   first frame of the cycle it went out in to the frame of its echo (see
-//   jack_wire.h). The floor: a bare client that copies its input to its
-//   output in the same callback, which adds nothing. A client that answers
-//   outside its callback, as kol does (its thru runs on the timer thread),
-//   can send at the earliest in the next cycle, so one period is the least it
-//   adds: the period is small (64 frames at 48 kHz unless
-//   KOLM_BENCH_JACK_PERIOD says otherwise) so that the rest shows.
+//   turn with the tests' servers): at random moments a keyboard client sends
+//   a note at the start of its next cycle into KOLM:midi_in, a synthesizer
+//   client takes the echo from KOLM:midi_out; each note is timed on JACK's
+//   frame clock from the first frame of the cycle it went out in to the frame
+//   of its echo (see jack_wire.h). The floor: a bare client that copies its
+//   input to its output in the same callback, which adds nothing. A client
+//   that answers outside its callback, as kol does (its thru runs on the
+//   timer thread), can send at the earliest in the next cycle, so one period
+//   is the least it adds: the period is small (64 frames at 48 kHz unless
+//   KOLM_BENCH_JACK_PERIOD says otherwise) so that the rest shows. A second
+//   line per case says in which cycle the echoes came, how many notes the
+//   server lost (it drops a cycle now and then when the machine is loaded:
+//   the dummy driver runs without real-time scheduling), and how far JACK's
+//   estimate of the frame now (jack_frame_time) was from the cycle's start
+//   inside the cycles the notes went out in: kol places its output by that
+//   estimate, so where it strays, kol's echoes stray with it.
 //
 // Goal: p99 within 0.5 ms of the floor in every case (JACK: of the floor plus
 // one period).
 //
 // usage: bench_thru [BIN_DIR]   (default: the build's bin directory)
 // KOLM_BENCH_NOTES sets the notes per case (default 300); KOLM_BENCH_CABLE=pty
-// or jack runs that cable's cases alone.
+// or jack runs that cable's cases alone; KOLM_BENCH_VERBOSE=1 prints each JACK
+// note's way (cycles, frame, clock estimate) on standard error.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -213,11 +220,16 @@ std::vector<double> kol_case(const fs::path& dir, int tempo, int notes, std::mt1
 
 // --- the same through JACK ---
 
-using Trips = std::vector<kolm_bench::JackWire::Trip>;
+struct JackRun {
+    std::vector<kolm_bench::JackWire::Trip> trips;
+    int lost = 0;
+};
 
-// Notes at random moments through `wire`.
-Trips measure_jack(kolm_bench::JackWire& wire, int notes, std::mt19937& rng) {
-    Trips trips;
+// Notes at random moments through `wire`. A lost note is counted and the run
+// goes on; ten in a row end it.
+JackRun measure_jack(kolm_bench::JackWire& wire, int notes, std::mt19937& rng) {
+    JackRun run;
+    int in_a_row = 0;
     std::uniform_int_distribution<int> gap_us(3000, 20000);
     for (int i = 0; i < notes; ++i) {
         std::this_thread::sleep_for(std::chrono::microseconds(gap_us(rng)));
@@ -225,19 +237,27 @@ Trips measure_jack(kolm_bench::JackWire& wire, int notes, std::mt19937& rng) {
         const auto velocity = static_cast<std::uint8_t>(i % 2 ? 0 : 100);
         const auto trip = wire.round_trip(0x90, key, velocity);
         if (!trip) {
-            std::fprintf(stderr, "bench_thru: no echo of note %d through JACK\n", i);
-            break;
+            ++run.lost;
+            if (std::getenv("KOLM_BENCH_VERBOSE"))
+                std::fprintf(stderr, "  note %d lost (%s)\n", i, wire.last_sent() ? "sent, no echo" : "never sent");
+            if (++in_a_row == 10) {
+                std::fprintf(stderr, "bench_thru: no echo through JACK of the last ten notes\n");
+                break;
+            }
+            continue;
         }
-        trips.push_back(*trip);
+        in_a_row = 0;
+        run.trips.push_back(*trip);
     }
-    return trips;
+    return run;
 }
 
 // The figures as for the pseudo-terminal, then in which cycle the echoes
 // came (the same, the next, a later one) and how far JACK's estimate of the
 // frame now was off inside the cycle a note went out in: a client that stamps
 // its output with jack_frame_time() places it by that estimate.
-void report_jack(const char* what, const Trips& trips, const kolm_bench::JackWire& wire) {
+void report_jack(const char* what, const JackRun& run, const kolm_bench::JackWire& wire) {
+    const auto& trips = run.trips;
     std::vector<double> ms;
     std::vector<int> skew;
     int same = 0, next = 0, later = 0;
@@ -250,11 +270,11 @@ void report_jack(const char* what, const Trips& trips, const kolm_bench::JackWir
     report(what, ms);
     if (trips.empty()) return;
     std::sort(skew.begin(), skew.end());
-    std::printf("%-28s echo in the same / next / a later cycle: %d / %d / %d; clock estimate %+d..%+d frames, p50 %+d\n",
-                "", same, next, later, skew.front(), skew.back(), skew[skew.size() / 2]);
+    std::printf("%-28s echo in the same / next / a later cycle: %d / %d / %d; lost %d; clock estimate %+d..%+d frames, p50 %+d\n",
+                "", same, next, later, run.lost, skew.front(), skew.back(), skew[skew.size() / 2]);
 }
 
-Trips jack_floor_case(kolm_bench::JackWire& wire, int notes, std::mt19937& rng) {
+JackRun jack_floor_case(kolm_bench::JackWire& wire, int notes, std::mt19937& rng) {
     kolm_bench::EchoClient echo;
     if (!echo.open() || !wire.connect(echo.input(), echo.output())) {
         std::fprintf(stderr, "bench_thru: the JACK echo client did not come up\n");
@@ -263,7 +283,7 @@ Trips jack_floor_case(kolm_bench::JackWire& wire, int notes, std::mt19937& rng) 
     return measure_jack(wire, notes, rng);
 }
 
-Trips jack_kol_case(kolm_bench::JackWire& wire, const fs::path& dir, int tempo, int notes, std::mt19937& rng) {
+JackRun jack_kol_case(kolm_bench::JackWire& wire, const fs::path& dir, int tempo, int notes, std::mt19937& rng) {
     // The last kol's client must be gone, or this one would be named "KOLM-01".
     if (!wire.wait_for_port("KOLM:midi_in", false, std::chrono::seconds(5))) {
         std::fprintf(stderr, "bench_thru: a JACK client KOLM stays\n");
@@ -272,17 +292,16 @@ Trips jack_kol_case(kolm_bench::JackWire& wire, const fs::path& dir, int tempo, 
     const auto started = Clock::now();
     const pid_t pid = start_kol(dir, tempo, "jack");
     if (pid < 0) return {};
-    Trips trips;
+    JackRun run;
     if (wire.wait_for_port("KOLM:midi_out", true, std::chrono::seconds(5)) &&
         wire.connect("KOLM:midi_in", "KOLM:midi_out")) {
         std::this_thread::sleep_for(SETTLE - (Clock::now() - started));
-        trips = measure_jack(wire, notes, rng);
+        run = measure_jack(wire, notes, rng);
     } else {
-        std::fprintf(stderr, "bench_thru: kol's JACK ports did not come up (ports: %s; kol %s)\n", wire.ports().c_str(),
-                     waitpid(pid, nullptr, WNOHANG) == pid ? "has exited" : "runs");
+        std::fprintf(stderr, "bench_thru: kol's JACK ports did not come up (the server has: %s)\n", wire.ports().c_str());
     }
     stop_kol(pid);
-    return trips;
+    return run;
 }
 
 void jack_cases(const fs::path& dir, int notes, std::mt19937& rng) {

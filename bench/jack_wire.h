@@ -103,6 +103,9 @@ public:
         return true;
     }
 
+    // After a round trip that came to nothing: whether the note went out at all.
+    bool last_sent() const { return sent_.load(); }
+
     // The ports the server has, for a message.
     std::string ports() const {
         std::string all;
@@ -149,13 +152,14 @@ public:
     };
 
     // Sends a note and waits for it to come back; nothing when no echo came
-    // within two seconds.
+    // within a second (a cycle the server dropped: the dummy driver without
+    // real-time scheduling on a loaded machine loses one now and then).
     std::optional<Trip> round_trip(std::uint8_t status, std::uint8_t key, std::uint8_t velocity) {
         echoed_.store(false);
         sent_.store(false);
         expect_.store(VALID | key << 8 | velocity);
         outgoing_.store(VALID | status << 16 | key << 8 | velocity);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
         while (!echoed_.load(std::memory_order_acquire)) {
             if (std::chrono::steady_clock::now() > deadline) {
                 expect_.store(0);
