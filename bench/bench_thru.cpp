@@ -248,6 +248,9 @@ JackRun measure_jack(kolm_bench::JackWire& wire, int notes, std::mt19937& rng) {
         }
         in_a_row = 0;
         run.trips.push_back(*trip);
+        if (std::getenv("KOLM_BENCH_VERBOSE"))
+            std::fprintf(stderr, "  note %d: %d cycles + %u frames, clock estimate %+d\n", i,
+                         trip->cycle_frames / static_cast<int>(wire.period()), trip->offset, trip->skew);
     }
     return run;
 }
