@@ -257,11 +257,15 @@ JackRun measure_jack(kolm_bench::JackWire& wire, int notes, std::mt19937& rng) {
 
 // The figures as for the pseudo-terminal, then in which cycle the echoes
 // came (the same, the next, a later one) and how far JACK's estimate of the
-// frame now was off inside the cycle a note went out in: a client that stamps
-// its output with jack_frame_time() places it by that estimate.
-void report_jack(const char* what, const JackRun& run, const kolm_bench::JackWire& wire) {
+// frame now was off inside the cycle a note went out in. kol stamps its
+// output with that estimate and sends it one period later, so where the
+// estimate ran ahead of the cycle's start, the echo's frame less one period
+// less the estimate's lead is kol's own part: the time from its callback
+// taking the note to its timer thread writing the echo (`own`; a later
+// reading of the estimate than ours adds to it).
+void report_jack(const char* what, const JackRun& run, const kolm_bench::JackWire& wire, bool own) {
     const auto& trips = run.trips;
-    std::vector<double> ms;
+    std::vector<double> ms, own_ms;
     std::vector<int> skew;
     int same = 0, next = 0, later = 0;
     const auto period = static_cast<std::int32_t>(wire.period());
@@ -269,12 +273,19 @@ void report_jack(const char* what, const JackRun& run, const kolm_bench::JackWir
         ms.push_back(1000.0 * t.frames() / wire.rate());
         skew.push_back(t.skew);
         (t.cycle_frames <= 0 ? same : t.cycle_frames <= period ? next : later) += 1;
+        if (t.skew >= 0 && t.cycle_frames > 0) own_ms.push_back(1000.0 * (t.frames() - period - t.skew) / wire.rate());
     }
     report(what, ms);
     if (trips.empty()) return;
     std::sort(skew.begin(), skew.end());
     std::printf("%-28s echo in the same / next / a later cycle: %d / %d / %d; lost %d; clock estimate %+d..%+d frames, p50 %+d\n",
                 "", same, next, later, run.lost, skew.front(), skew.back(), skew[skew.size() / 2]);
+    if (own && !own_ms.empty()) {
+        std::sort(own_ms.begin(), own_ms.end());
+        const auto at = [&](double q) { return own_ms[std::min(own_ms.size() - 1, static_cast<std::size_t>(q * own_ms.size()))]; };
+        std::printf("%-28s kol's own part: p50 %6.3f ms  p99 %6.3f ms  max %6.3f ms  (%zu notes)\n", "", at(0.5), at(0.99),
+                    own_ms.back(), own_ms.size());
+    }
 }
 
 JackRun jack_floor_case(kolm_bench::JackWire& wire, int notes, std::mt19937& rng) {
@@ -323,12 +334,12 @@ void jack_cases(const fs::path& dir, int notes, std::mt19937& rng) {
     }
     std::printf("JACK, dummy driver, %u frames at %.0f Hz (%.3f ms a period):\n", wire.period(), wire.rate(),
                 1000.0 * wire.period() / wire.rate());
-    report_jack("floor: bare echo client", jack_floor_case(wire, notes, rng), wire);
-    report_jack("kol idle", jack_kol_case(wire, dir, 0, notes, rng), wire);
+    report_jack("floor: bare echo client", jack_floor_case(wire, notes, rng), wire, false);
+    report_jack("kol idle", jack_kol_case(wire, dir, 0, notes, rng), wire, true);
     for (int tempo : {6, 120, 239})
         report_jack(("kol pass at tempo " + std::to_string(tempo)).c_str(), jack_kol_case(wire, dir, tempo, notes, rng),
-                    wire);
-    report_jack("floor again", jack_floor_case(wire, notes, rng), wire);
+                    wire, true);
+    report_jack("floor again", jack_floor_case(wire, notes, rng), wire, false);
 }
 
 }  // namespace
