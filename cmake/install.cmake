@@ -40,8 +40,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded at run time, so dpkg-shlibdeps cannot see it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libfluidsynth3")
+# Opened at run time (src/platform/libs), so dpkg-shlibdeps cannot see them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${KOLM_JACK_PACKAGE}, ${KOLM_ALSA_PACKAGE}, ${KOLM_SNDFILE_PACKAGE}, ${KOLM_ADPLUG_PACKAGE}, ${KOLM_FLUIDSYNTH_PACKAGE}")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fluid-soundfont-gm | timgm6mb-soundfont")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

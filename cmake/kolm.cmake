@@ -41,3 +41,27 @@ function(kolm_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "KOLMTERM=none")
 endfunction()
+
+# kolm_runtime_name(PKG): for a package found with pkg_check_modules(PKG ...)
+# whose library the programs open at run time, KOLM_<PKG>_SONAME, the name
+# the system's loader knows the library by, and KOLM_<PKG>_PACKAGE, the
+# Debian package that holds it (named in the message when it is missing, and
+# a dependency of the Debian package, which cannot see a run-time open).
+function(kolm_runtime_name pkg)
+  list(GET ${pkg}_LIBRARIES 0 name)
+  find_library(path NAMES ${name} HINTS ${${pkg}_LIBRARY_DIRS} NO_CACHE REQUIRED)
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${path} OUTPUT_VARIABLE dump ERROR_QUIET)
+  if(NOT dump MATCHES "SONAME +([^\n ]+)")
+    message(FATAL_ERROR "${path} names no SONAME")
+  endif()
+  set(soname ${CMAKE_MATCH_1})
+  file(REAL_PATH ${path} real)
+  execute_process(COMMAND dpkg-query -S ${real} OUTPUT_VARIABLE owner ERROR_QUIET)
+  if(owner MATCHES "^([^:, ]+)")
+    set(package ${CMAKE_MATCH_1})
+  else()
+    set(package "the package of ${soname}")
+  endif()
+  set(KOLM_${pkg}_SONAME ${soname} PARENT_SCOPE)
+  set(KOLM_${pkg}_PACKAGE ${package} PARENT_SCOPE)
+endfunction()

@@ -4,10 +4,13 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/audio/fluid_library.h"
+#include "platform/libs/fluid_library.h"
 #include "platform/clock/time_base.h"
 
 namespace platform::audio {
+
+using platform::libs::FluidLibrary;
+using platform::libs::fluid_library;
 namespace {
 
 // Loud enough to sit beside the FM at the default mixer settings, with room

@@ -1,10 +1,12 @@
 #include "platform/audio/offline_renderer.h"
 
-#include <sndfile.h>
+#include "platform/libs/sndfile_library.h"
 
 #include "platform/clock/time_base.h"
 
 namespace platform::audio {
+
+using platform::libs::sndfile;
 
 OfflineRenderer::OfflineRenderer(OplCoreKind kind, int sample_rate)
     : renderer_(kind, sample_rate, source_, controls_) {
@@ -31,16 +33,18 @@ void OfflineRenderer::render_until(std::uint64_t t_us, std::vector<std::int16_t>
 }
 
 std::string write_wav(const std::string& path, const std::vector<std::int16_t>& stereo, int sample_rate) {
+    std::string unloaded;
+    if (!platform::libs::sndfile_library(unloaded)) return "Cannot create WAV file " + path + ": " + unloaded;
     SF_INFO info{};
     info.samplerate = sample_rate;
     info.channels = 2;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!f) return "Cannot create WAV file " + path + ": " + sf_strerror(nullptr);
+    SNDFILE* f = sndfile().sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!f) return "Cannot create WAV file " + path + ": " + sndfile().sf_strerror(nullptr);
     sf_count_t frames = static_cast<sf_count_t>(stereo.size() / 2);
-    sf_count_t written = sf_writef_short(f, stereo.data(), frames);
-    std::string error = written == frames ? "" : "Cannot write WAV file " + path + ": " + sf_strerror(f);
-    sf_close(f);
+    sf_count_t written = sndfile().sf_writef_short(f, stereo.data(), frames);
+    std::string error = written == frames ? "" : "Cannot write WAV file " + path + ": " + sndfile().sf_strerror(f);
+    sndfile().sf_close(f);
     return error;
 }
 

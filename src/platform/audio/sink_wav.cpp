@@ -1,6 +1,6 @@
 // WAV output: the audio thread sleeps to real time and writes each block to
 // the file, so the file holds the sound exactly as a card would have played it.
-#include <sndfile.h>
+#include "platform/libs/sndfile_library.h"
 
 #include <vector>
 
@@ -8,6 +8,8 @@
 #include "platform/clock/time_base.h"
 
 namespace platform::audio {
+
+using platform::libs::sndfile;
 namespace {
 
 constexpr int WAV_RATE = 48000;
@@ -17,7 +19,7 @@ class WavSink final : public ThreadedSink {
 public:
     ~WavSink() override {
         stop();
-        if (file_) sf_close(file_);
+        if (file_) sndfile().sf_close(file_);
     }
 
     std::string open(const std::string& path) {
@@ -25,10 +27,10 @@ public:
         info.samplerate = WAV_RATE;
         info.channels = 2;
         info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        file_ = sf_open(path.c_str(), SFM_WRITE, &info);
-        if (!file_) return "Cannot create WAV file " + path + ": " + sf_strerror(nullptr);
+        file_ = sndfile().sf_open(path.c_str(), SFM_WRITE, &info);
+        if (!file_) return "Cannot create WAV file " + path + ": " + sndfile().sf_strerror(nullptr);
         // The header follows every write, so a killed program still leaves a valid file.
-        sf_command(file_, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
+        sndfile().sf_command(file_, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
         return {};
     }
 
@@ -54,7 +56,7 @@ private:
 
     bool emit(OplRenderer& renderer, std::vector<std::int16_t>& block, std::size_t n) {
         renderer.render(block.data(), n);
-        return sf_writef_short(file_, block.data(), static_cast<sf_count_t>(n)) == static_cast<sf_count_t>(n);
+        return sndfile().sf_writef_short(file_, block.data(), static_cast<sf_count_t>(n)) == static_cast<sf_count_t>(n);
     }
 
     SNDFILE* file_ = nullptr;
@@ -63,6 +65,7 @@ private:
 }  // namespace
 
 std::unique_ptr<AudioSink> open_wav_sink(const std::string& path, std::string& error) {
+    if (!platform::libs::sndfile_library(error)) return nullptr;
     auto sink = std::make_unique<WavSink>();
     error = sink->open(path);
     if (!error.empty()) return nullptr;

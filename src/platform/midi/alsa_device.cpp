@@ -8,7 +8,7 @@
 // bytes (no running status) on the reader thread. The client and its
 // subscriptions live as long as the device, across stop/start of input.
 
-#include <alsa/asoundlib.h>
+#include "platform/libs/alsa_library.h"
 
 #include <chrono>
 #include <mutex>
@@ -18,6 +18,8 @@
 #include "platform/midi/reader_thread.h"
 
 namespace platform::midi {
+
+using platform::libs::alsa;
 namespace {
 
 constexpr std::size_t kEncodeBuffer = 256;  // longest sysex piece per event
@@ -27,10 +29,10 @@ void quiet(const char*, int, const char*, int, const char*, ...) {}
 // alsa-lib prints its errors to stderr, which would garble a full-screen program.
 void silence_alsa() {
     static std::once_flag once;
-    std::call_once(once, [] { snd_lib_error_set_handler(quiet); });
+    std::call_once(once, [] { alsa().snd_lib_error_set_handler(quiet); });
 }
 
-std::string alsa_error(const char* what, int err) { return std::string(what) + ": " + snd_strerror(err); }
+std::string alsa_error(const char* what, int err) { return std::string(what) + ": " + alsa().snd_strerror(err); }
 
 class AlsaDevice final : public MidiDevice {
 public:
@@ -38,38 +40,38 @@ public:
 
     ~AlsaDevice() override {
         reader_.stop();
-        if (encoder_) snd_midi_event_free(encoder_);
-        if (decoder_) snd_midi_event_free(decoder_);
-        if (seq_) snd_seq_close(seq_);
+        if (encoder_) alsa().snd_midi_event_free(encoder_);
+        if (decoder_) alsa().snd_midi_event_free(decoder_);
+        if (seq_) alsa().snd_seq_close(seq_);
     }
 
     bool open(const std::string& address, std::string& error) {
         silence_alsa();
-        int err = snd_seq_open(&seq_, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK);
+        int err = alsa().snd_seq_open(&seq_, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK);
         if (err < 0) {
             seq_ = nullptr;
             error = alsa_error("cannot open the ALSA sequencer", err);
             return false;
         }
-        snd_seq_set_client_name(seq_, "KOLM");
-        client_ = snd_seq_client_id(seq_);
+        alsa().snd_seq_set_client_name(seq_, "KOLM");
+        client_ = alsa().snd_seq_client_id(seq_);
         const unsigned type = SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION;
-        in_port_ = snd_seq_create_simple_port(seq_, "midi_in", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE, type);
-        out_port_ = snd_seq_create_simple_port(seq_, "midi_out", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ, type);
+        in_port_ = alsa().snd_seq_create_simple_port(seq_, "midi_in", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE, type);
+        out_port_ = alsa().snd_seq_create_simple_port(seq_, "midi_out", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ, type);
         if (in_port_ < 0 || out_port_ < 0) {
             error = alsa_error("cannot create the ALSA sequencer ports", in_port_ < 0 ? in_port_ : out_port_);
             return false;
         }
-        if (snd_midi_event_new(kEncodeBuffer, &encoder_) < 0 || snd_midi_event_new(kEncodeBuffer, &decoder_) < 0) {
+        if (alsa().snd_midi_event_new(kEncodeBuffer, &encoder_) < 0 || alsa().snd_midi_event_new(kEncodeBuffer, &decoder_) < 0) {
             error = "cannot create the ALSA MIDI event coder";
             return false;
         }
-        snd_midi_event_no_status(decoder_, 1);
+        alsa().snd_midi_event_no_status(decoder_, 1);
         // The descriptors a full pool is waited on, once: send() runs on the
         // timer thread and must not allocate.
-        const int n = snd_seq_poll_descriptors_count(seq_, POLLOUT);
+        const int n = alsa().snd_seq_poll_descriptors_count(seq_, POLLOUT);
         out_fds_.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-        snd_seq_poll_descriptors(seq_, out_fds_.data(), static_cast<unsigned>(out_fds_.size()), POLLOUT);
+        alsa().snd_seq_poll_descriptors(seq_, out_fds_.data(), static_cast<unsigned>(out_fds_.size()), POLLOUT);
         return address.empty() || connect(address, error);
     }
 
@@ -79,7 +81,7 @@ public:
         for (std::size_t i = 0; i < count; ++i) {
             snd_seq_event_t ev;
             snd_seq_ev_clear(&ev);
-            if (snd_midi_event_encode_byte(encoder_, bytes[i], &ev) != 1) continue;
+            if (alsa().snd_midi_event_encode_byte(encoder_, bytes[i], &ev) != 1) continue;
             snd_seq_ev_set_source(&ev, out_port_);
             snd_seq_ev_set_subs(&ev);
             snd_seq_ev_set_direct(&ev);
@@ -90,9 +92,9 @@ public:
 
     bool start_input(InputSink& sink) override {
         clear_failure();
-        const int n = snd_seq_poll_descriptors_count(seq_, POLLIN);
+        const int n = alsa().snd_seq_poll_descriptors_count(seq_, POLLIN);
         std::vector<pollfd> fds(n > 0 ? n : 0);
-        snd_seq_poll_descriptors(seq_, fds.data(), fds.size(), POLLIN);
+        alsa().snd_seq_poll_descriptors(seq_, fds.data(), fds.size(), POLLIN);
         InputSink* target = &sink;
         std::string error;
         bool ok = reader_.start(std::move(fds), [this, target](std::vector<pollfd>&) { return read_events(*target); }, error);
@@ -105,12 +107,12 @@ public:
 
     bool output_connected() const override {
         snd_seq_query_subscribe_t* query;
-        snd_seq_query_subscribe_alloca(&query);
+        KOLM_ALSA_ALLOCA(snd_seq_query_subscribe, &query);
         snd_seq_addr_t us{static_cast<unsigned char>(client_), static_cast<unsigned char>(out_port_)};
-        snd_seq_query_subscribe_set_root(query, &us);
-        snd_seq_query_subscribe_set_type(query, SND_SEQ_QUERY_SUBS_READ);
-        snd_seq_query_subscribe_set_index(query, 0);
-        return snd_seq_query_port_subscribers(seq_, query) >= 0;
+        alsa().snd_seq_query_subscribe_set_root(query, &us);
+        alsa().snd_seq_query_subscribe_set_type(query, SND_SEQ_QUERY_SUBS_READ);
+        alsa().snd_seq_query_subscribe_set_index(query, 0);
+        return alsa().snd_seq_query_port_subscribers(seq_, query) >= 0;
     }
 
     std::string describe() const override {
@@ -123,12 +125,12 @@ public:
 private:
     bool connect(const std::string& address, std::string& error) {
         snd_seq_addr_t addr;
-        if (snd_seq_parse_address(seq_, &addr, address.c_str()) < 0) {
+        if (alsa().snd_seq_parse_address(seq_, &addr, address.c_str()) < 0) {
             error = "no ALSA sequencer port " + address;
             return false;
         }
-        const bool to = snd_seq_connect_to(seq_, out_port_, addr.client, addr.port) >= 0;
-        const bool from = snd_seq_connect_from(seq_, in_port_, addr.client, addr.port) >= 0;
+        const bool to = alsa().snd_seq_connect_to(seq_, out_port_, addr.client, addr.port) >= 0;
+        const bool from = alsa().snd_seq_connect_from(seq_, in_port_, addr.client, addr.port) >= 0;
         if (!to && !from) {
             error = "cannot connect to ALSA sequencer port " + address;
             return false;
@@ -143,7 +145,7 @@ private:
     bool send(snd_seq_event_t& ev) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStuckWriteMs);
         for (;;) {
-            int err = snd_seq_event_output_direct(seq_, &ev);
+            int err = alsa().snd_seq_event_output_direct(seq_, &ev);
             if (err >= 0) return true;
             if (err != -EAGAIN) {
                 set_failure(alsa_error("cannot send", err));
@@ -164,7 +166,7 @@ private:
         std::uint8_t buffer[64];
         for (;;) {
             snd_seq_event_t* ev = nullptr;
-            int err = snd_seq_event_input(seq_, &ev);
+            int err = alsa().snd_seq_event_input(seq_, &ev);
             if (err == -EAGAIN) return true;
             if (err == -ENOSPC) continue;  // the kernel dropped input; go on with what follows
             if (err < 0 || !ev) return err != -ENODEV && err != -EBADFD;
@@ -173,7 +175,7 @@ private:
                 for (unsigned i = 0; i < ev->data.ext.len; ++i) sink.on_midi_byte(p[i]);
                 continue;
             }
-            long n = snd_midi_event_decode(decoder_, buffer, sizeof buffer, ev);
+            long n = alsa().snd_midi_event_decode(decoder_, buffer, sizeof buffer, ev);
             for (long i = 0; i < n; ++i) sink.on_midi_byte(buffer[i]);
         }
     }
@@ -193,16 +195,19 @@ private:
 }  // namespace
 
 std::unique_ptr<MidiDevice> open_alsa_device(const std::string& address, std::string& error) {
+    if (!platform::libs::alsa_library(error)) return nullptr;
     auto device = std::make_unique<AlsaDevice>();
     if (!device->open(address, error)) return nullptr;
     return device;
 }
 
 bool alsa_sequencer_available() {
+    std::string unloaded;
+    if (!platform::libs::alsa_library(unloaded)) return false;
     silence_alsa();
     snd_seq_t* seq = nullptr;
-    if (snd_seq_open(&seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0) return false;
-    snd_seq_close(seq);
+    if (alsa().snd_seq_open(&seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0) return false;
+    alsa().snd_seq_close(seq);
     return true;
 }
 

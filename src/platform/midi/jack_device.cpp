@@ -9,9 +9,7 @@
 // Input: the process callback hands every byte of every midi_in event to the
 // sink, in order, on JACK's thread. The client stays open across stop/start.
 
-#include <jack/jack.h>
-#include <jack/midiport.h>
-#include <jack/ringbuffer.h>
+#include "platform/libs/jack_library.h"
 
 #include <algorithm>
 #include <atomic>
@@ -26,6 +24,8 @@
 #include "platform/midi/message_parser.h"
 
 namespace platform::midi {
+
+using platform::libs::jack;
 namespace {
 
 constexpr std::size_t kQueueBytes = 1 << 17;
@@ -38,8 +38,8 @@ void quiet(const char*) {}
 void silence_jack() {
     static std::once_flag once;
     std::call_once(once, [] {
-        jack_set_error_function(quiet);
-        jack_set_info_function(quiet);
+        jack().jack_set_error_function(quiet);
+        jack().jack_set_info_function(quiet);
     });
 }
 
@@ -49,16 +49,16 @@ public:
 
     ~JackDevice() override {
         if (client_) {
-            jack_deactivate(client_);
-            jack_client_close(client_);
+            jack().jack_deactivate(client_);
+            jack().jack_client_close(client_);
         }
-        if (queue_) jack_ringbuffer_free(queue_);
+        if (queue_) jack().jack_ringbuffer_free(queue_);
     }
 
     bool open(std::string& error) {
         silence_jack();
         jack_status_t status{};
-        client_ = jack_client_open("KOLM", JackNoStartServer, &status);
+        client_ = jack().jack_client_open("KOLM", JackNoStartServer, &status);
         if (!client_) {
             char bits[16];
             std::snprintf(bits, sizeof bits, "%#x", static_cast<unsigned>(status));
@@ -66,16 +66,16 @@ public:
                                                 : std::string("cannot open a JACK client (status ") + bits + ")";
             return false;
         }
-        queue_ = jack_ringbuffer_create(kQueueBytes);
-        in_ = jack_port_register(client_, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-        out_ = jack_port_register(client_, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        queue_ = jack().jack_ringbuffer_create(kQueueBytes);
+        in_ = jack().jack_port_register(client_, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        out_ = jack().jack_port_register(client_, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
         if (!queue_ || !in_ || !out_) {
             error = "cannot register the JACK MIDI ports";
             return false;
         }
-        jack_set_process_callback(client_, &JackDevice::process_entry, this);
-        jack_on_info_shutdown(client_, &JackDevice::shutdown_entry, this);
-        if (jack_activate(client_) != 0) {
+        jack().jack_set_process_callback(client_, &JackDevice::process_entry, this);
+        jack().jack_on_info_shutdown(client_, &JackDevice::shutdown_entry, this);
+        if (jack().jack_activate(client_) != 0) {
             error = "cannot activate the JACK client";
             return false;
         }
@@ -111,10 +111,10 @@ public:
     }
 
     bool has_input() const override { return true; }
-    bool output_connected() const override { return out_ != nullptr && jack_port_connected(out_) > 0; }
+    bool output_connected() const override { return out_ != nullptr && jack().jack_port_connected(out_) > 0; }
 
     std::string describe() const override {
-        return std::string("jack ") + jack_port_name(in_) + " " + jack_port_name(out_);
+        return std::string("jack ") + jack().jack_port_name(in_) + " " + jack().jack_port_name(out_);
     }
 
 private:
@@ -123,7 +123,7 @@ private:
     bool enqueue(const std::uint8_t* msg, std::size_t n) {
         const std::size_t need = kHeader + n;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStuckWriteMs);
-        std::size_t space = jack_ringbuffer_write_space(queue_);
+        std::size_t space = jack().jack_ringbuffer_write_space(queue_);
         while (space < need) {
             if (server_gone_.load() || std::chrono::steady_clock::now() >= deadline) {
                 set_failure(server_gone_.load() ? "the JACK server has gone away"
@@ -131,13 +131,13 @@ private:
                 return false;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            std::size_t now = jack_ringbuffer_write_space(queue_);
+            std::size_t now = jack().jack_ringbuffer_write_space(queue_);
             if (now > space) deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStuckWriteMs);
             space = now;
         }
-        std::uint32_t header[2] = {static_cast<std::uint32_t>(n), jack_frame_time(client_)};
-        jack_ringbuffer_write(queue_, reinterpret_cast<const char*>(header), kHeader);
-        jack_ringbuffer_write(queue_, reinterpret_cast<const char*>(msg), n);
+        std::uint32_t header[2] = {static_cast<std::uint32_t>(n), jack().jack_frame_time(client_)};
+        jack().jack_ringbuffer_write(queue_, reinterpret_cast<const char*>(header), kHeader);
+        jack().jack_ringbuffer_write(queue_, reinterpret_cast<const char*>(msg), n);
         return true;
     }
 
@@ -153,11 +153,11 @@ private:
     void process(jack_nframes_t frames) {
         in_process_.store(true);
         if (InputSink* sink = sink_.load()) {
-            void* in = jack_port_get_buffer(in_, frames);
-            const jack_nframes_t count = jack_midi_get_event_count(in);
+            void* in = jack().jack_port_get_buffer(in_, frames);
+            const jack_nframes_t count = jack().jack_midi_get_event_count(in);
             for (jack_nframes_t i = 0; i < count; ++i) {
                 jack_midi_event_t ev;
-                if (jack_midi_event_get(&ev, in, i) != 0) continue;
+                if (jack().jack_midi_event_get(&ev, in, i) != 0) continue;
                 for (std::size_t b = 0; b < ev.size; ++b) sink->on_midi_byte(ev.buffer[b]);
             }
         }
@@ -166,9 +166,9 @@ private:
     }
 
     void send_queued(jack_nframes_t frames) {
-        void* out = jack_port_get_buffer(out_, frames);
-        jack_midi_clear_buffer(out);
-        const jack_nframes_t cycle_start = jack_last_frame_time(client_);
+        void* out = jack().jack_port_get_buffer(out_, frames);
+        jack().jack_midi_clear_buffer(out);
+        const jack_nframes_t cycle_start = jack().jack_last_frame_time(client_);
         jack_nframes_t last_offset = 0;
         for (;;) {
             if (pending_length_ == 0 && !take_record()) return;
@@ -178,14 +178,14 @@ private:
             if (offset >= static_cast<std::int32_t>(frames)) return;
             const jack_nframes_t at = std::max<jack_nframes_t>(last_offset, offset < 0 ? 0 : offset);
             const std::size_t left = pending_length_ - pending_sent_;
-            const std::size_t room = jack_midi_max_event_size(out);
+            const std::size_t room = jack().jack_midi_max_event_size(out);
             std::size_t piece = left;
             if (left > room) {
                 // Split only a record that even an empty buffer cannot hold.
-                if (jack_midi_get_event_count(out) > 0 || room == 0) return;
+                if (jack().jack_midi_get_event_count(out) > 0 || room == 0) return;
                 piece = room;
             }
-            if (jack_midi_event_write(out, at, pending_.data() + pending_sent_, piece) != 0) return;
+            if (jack().jack_midi_event_write(out, at, pending_.data() + pending_sent_, piece) != 0) return;
             last_offset = at;
             pending_sent_ += piece;
             if (pending_sent_ < pending_length_) return;
@@ -196,11 +196,11 @@ private:
     // Moves the next whole record from the ring into pending_ (process thread).
     bool take_record() {
         std::uint32_t header[2];
-        if (jack_ringbuffer_read_space(queue_) < kHeader) return false;
-        jack_ringbuffer_peek(queue_, reinterpret_cast<char*>(header), kHeader);
-        if (jack_ringbuffer_read_space(queue_) < kHeader + header[0]) return false;
-        jack_ringbuffer_read_advance(queue_, kHeader);
-        jack_ringbuffer_read(queue_, reinterpret_cast<char*>(pending_.data()), header[0]);
+        if (jack().jack_ringbuffer_read_space(queue_) < kHeader) return false;
+        jack().jack_ringbuffer_peek(queue_, reinterpret_cast<char*>(header), kHeader);
+        if (jack().jack_ringbuffer_read_space(queue_) < kHeader + header[0]) return false;
+        jack().jack_ringbuffer_read_advance(queue_, kHeader);
+        jack().jack_ringbuffer_read(queue_, reinterpret_cast<char*>(pending_.data()), header[0]);
         pending_length_ = header[0];
         pending_stamp_ = header[1];
         pending_sent_ = 0;
@@ -229,17 +229,20 @@ private:
 }  // namespace
 
 std::unique_ptr<MidiDevice> open_jack_device(std::string& error) {
+    if (!platform::libs::jack_library(error)) return nullptr;
     auto device = std::make_unique<JackDevice>();
     if (!device->open(error)) return nullptr;
     return device;
 }
 
 bool jack_server_running() {
+    std::string unloaded;
+    if (!platform::libs::jack_library(unloaded)) return false;
     silence_jack();
     jack_status_t status{};
-    jack_client_t* probe = jack_client_open("KOLM-probe", JackNoStartServer, &status);
+    jack_client_t* probe = jack().jack_client_open("KOLM-probe", JackNoStartServer, &status);
     if (!probe) return false;
-    jack_client_close(probe);
+    jack().jack_client_close(probe);
     return true;
 }
 

@@ -64,7 +64,17 @@ struct CursesPresenter::Impl {
     bool fancy = false;     // an xterm-like terminal: protocols and cursor shapes
     std::array<Cell, CELLS> shown{};
     bool shown_valid = false;
-    std::int64_t last_frame = 0;
+    // Frames go out at most one per FRAME_MS on average, two in a row
+    // allowed: the frame that follows another at once (a notice drawn just
+    // after the screen, the answer to a key) is not held back, a stream of
+    // them (a pass) is paced. Credit in milliseconds, up to two frames' worth.
+    std::int64_t credit = 2 * FRAME_MS;
+    std::int64_t credit_at = 0;
+    bool held_back = false;  // a frame was asked for without the credit for it
+
+    std::int64_t credit_now(std::int64_t t) const {
+        return std::min<std::int64_t>(2 * FRAME_MS, credit + (t - credit_at));
+    }
     int cursor_state = -1;  // 0 hidden, 1 underline, 2 block
     int scroll = 0;         // the viewport's scroll of the last frame
     bool closed = false;
@@ -180,6 +190,10 @@ std::unique_ptr<CursesPresenter> CursesPresenter::open(const CursesOptions& opti
     raw();
     noecho();
     nonl();
+    // ncurses would look for typed keys every few rows of a refresh and give
+    // the rest of the frame up when one waits; the key decoder reads the keys,
+    // and a frame goes out whole.
+    typeahead(-1);
     if (tty) {
         // ncurses leaves some input processing on; the key decoder wants every byte.
         make_input_raw(fileno(impl->in), nullptr);
@@ -217,13 +231,26 @@ CursesPresenter::~CursesPresenter() { close(); }
 
 void CursesPresenter::invalidate() { impl_->shown_valid = false; }
 
+int CursesPresenter::frame_due_ms() const {
+    const Impl& m = *impl_;
+    if (m.closed || !m.held_back) return -1;
+    const std::int64_t left = FRAME_MS - m.credit_now(now_ms());
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
 void CursesPresenter::present(const Screen& screen, bool force) {
     Impl& m = *impl_;
     if (m.closed) return;
     set_term(m.screen);
     std::int64_t t = now_ms();
-    if (!force && m.options.frame_limit && t - m.last_frame < FRAME_MS) return;
-    m.last_frame = t;
+    const std::int64_t credit = m.credit_now(t);
+    if (!force && m.options.frame_limit && credit < FRAME_MS) {
+        m.held_back = true;
+        return;
+    }
+    m.held_back = false;
+    m.credit = std::max<std::int64_t>(0, credit - FRAME_MS);
+    m.credit_at = t;
     m.follow_resize();
     // Rung after the frame's output, through ncurses, so it never splits an escape sequence.
     const bool ring = take_bell();

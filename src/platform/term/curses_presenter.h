@@ -53,6 +53,7 @@ public:
     bool too_small() const { return too_small_; }
     // Forgets what the terminal shows, so the next frame is sent whole.
     void invalidate();
+    int frame_due_ms() const override;
 
     struct Impl;
 

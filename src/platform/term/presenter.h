@@ -21,6 +21,9 @@ public:
     virtual void present(const shared::screen::Screen& screen, bool force = false) = 0;
     // Puts the terminal back; the presenter shows nothing after it.
     virtual void close() {}
+    // Milliseconds until a frame the frame limit held back may go out, or -1
+    // when none is held back.
+    virtual int frame_due_ms() const { return -1; }
 
     // Safe from any thread, and never blocks.
     void request_bell() { bell_.store(true, std::memory_order_release); }

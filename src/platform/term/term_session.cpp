@@ -130,6 +130,7 @@ std::unique_ptr<TermSession> TermSession::open(Screen* screen, const platform::e
     TermSession* self = s.get();
     s->keyboard_->set_wait_hook([self] { self->present(); });
     s->keyboard_->set_wait_interval_ms(FRAME_MS);
+    s->keyboard_->set_frame_due([self] { return self->closed_ ? -1 : self->presenter_->frame_due_ms(); });
     return s;
 }
 

@@ -34,6 +34,7 @@ void Machine::bring_up() {
     show_status_line();
     say_start_notices(card, device_error);
     last_track = song.state.current_track;
+    yield_to_display();
 }
 
 // BLASTER and the stored fields are read and kept for the Info view; what
@@ -61,8 +62,10 @@ void Machine::start_display() {
         ui.display.display_loop(display_running, [this] { contexts.display_yield_to_command(); });
     });
     ui::draw_frame(ui.context);
-    yield_to_display();
-    yield_to_display();
+    // Drawn, not yet shown: the first frame the terminal gets is the whole
+    // screen at the end of the bring-up (or the one a notice waits on).
+    contexts.command_yield_to_display();
+    contexts.command_yield_to_display();
 }
 
 // A chosen device that did not open is said in the words a card that did not

@@ -54,8 +54,16 @@ void Keyboard::yield_once() {
 }
 
 void Keyboard::pause_for_key() {
-    bool hook = wait_hook_ && yield_allowed_;
-    source_->wait_for_key(hook ? wait_interval_ms_ : -1);
+    if (!wait_hook_ || !yield_allowed_) {
+        source_->wait_for_key(-1);
+        return;
+    }
+    int ms = wait_interval_ms_;
+    if (frame_due_) {
+        const int due = frame_due_();
+        if (due >= 0 && due < ms) ms = due;
+    }
+    source_->wait_for_key(ms);
 }
 
 KeyCode Keyboard::wait_key() {

@@ -28,6 +28,9 @@ public:
     using MacroFilter = std::function<KeyCode(KeyCode raw)>;
     using MacroPending = std::function<bool()>;
     using WaitHook = std::function<void()>;
+    // Milliseconds until a frame held back is due, or -1: a wait never
+    // sleeps past it, so what was drawn shows without waiting a whole interval.
+    using FrameDue = std::function<int()>;
 
     explicit Keyboard(KeySource& source) : source_(&source) {}
 
@@ -41,6 +44,7 @@ public:
     void set_yield_allowed(bool allowed) { yield_allowed_ = allowed; }
     bool yield_allowed() const { return yield_allowed_; }
     void set_wait_interval_ms(int ms) { wait_interval_ms_ = ms; }
+    void set_frame_due(FrameDue due) { frame_due_ = std::move(due); }
 
     // -- the sequencer's form
     bool key_available();
@@ -70,6 +74,7 @@ private:
     MacroFilter macro_filter_;
     MacroPending macro_pending_;
     WaitHook wait_hook_;
+    FrameDue frame_due_;
     bool yield_allowed_ = true;
     int wait_interval_ms_ = 16;
     unsigned long ended_reads_ = 0;

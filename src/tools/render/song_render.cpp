@@ -1,6 +1,6 @@
 #include "tools/render/song_render.h"
 
-#include <sndfile.h>
+#include "platform/libs/sndfile_library.h"
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +26,8 @@
 #include "shared/midi/midi_port.h"
 
 namespace tools::render {
+
+using platform::libs::sndfile;
 namespace {
 
 namespace fs = std::filesystem;
@@ -39,6 +41,7 @@ class SoundFile {
 public:
     bool open(const std::string& path, int rate, std::string& error) {
         path_ = path;
+        if (!platform::libs::sndfile_library(error)) return false;
         const std::string ext = fs::path(path).extension().string();
         int format = 0;
         if (ext == ".wav" || ext == ".WAV") format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
@@ -53,22 +56,22 @@ public:
         info.samplerate = rate;
         info.channels = 2;
         info.format = format;
-        file_ = sf_open(temp_.c_str(), SFM_WRITE, &info);
+        file_ = sndfile().sf_open(temp_.c_str(), SFM_WRITE, &info);
         if (!file_) {
-            error = path + ": " + sf_strerror(nullptr);
+            error = path + ": " + sndfile().sf_strerror(nullptr);
             return false;
         }
         return true;
     }
     bool write(const std::vector<std::int16_t>& stereo) {
         const auto frames = static_cast<sf_count_t>(stereo.size() / 2);
-        return sf_writef_short(file_, stereo.data(), frames) == frames;
+        return sndfile().sf_writef_short(file_, stereo.data(), frames) == frames;
     }
     bool finish(std::string& error) {
-        const int closed = sf_close(file_);
+        const int closed = sndfile().sf_close(file_);
         file_ = nullptr;
         std::error_code ec;
-        if (closed != 0) error = path_ + ": " + sf_error_number(closed);
+        if (closed != 0) error = path_ + ": " + sndfile().sf_error_number(closed);
         else fs::rename(temp_, path_, ec);
         if (closed == 0 && ec) error = path_ + ": " + ec.message();
         if (!error.empty()) fs::remove(temp_, ec);
@@ -76,7 +79,7 @@ public:
     }
     ~SoundFile() {
         if (file_) {
-            sf_close(file_);
+            sndfile().sf_close(file_);
             std::error_code ec;
             fs::remove(temp_, ec);
         }

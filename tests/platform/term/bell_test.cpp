@@ -129,6 +129,37 @@ TEST_F(CursesBell, AFrameSkippedByTheLimitKeepsTheBell) {
     EXPECT_EQ(bel_bytes(), base + 1);
 }
 
+// The frame limit lets two frames go in a row (the screen, then the notice
+// drawn just after it) and holds the third back until its time, saying when.
+TEST_F(CursesBell, TheFrameLimitLetsTwoFramesGoInARowThenPaces) {
+    open(true);
+    auto written = [&] {
+        std::fflush(out);
+        return std::ftell(out);
+    };
+    const auto t0 = std::chrono::steady_clock::now();
+    long sent = written();
+    for (int frame = 0; frame < 2; ++frame) {
+        screen.put_char_at('a' + frame, 3, 3);
+        presenter->present(screen);
+        EXPECT_GT(written(), sent) << "frame " << frame << " went out";
+        sent = written();
+        EXPECT_EQ(presenter->frame_due_ms(), -1) << "nothing held back";
+    }
+    screen.put_char_at('c', 3, 3);
+    presenter->present(screen);
+    if (std::chrono::steady_clock::now() - t0 >= std::chrono::milliseconds(FRAME_MS))
+        GTEST_SKIP() << "the machine took a frame's time for three frames";
+    EXPECT_EQ(written(), sent) << "the third is held back";
+    const int due = presenter->frame_due_ms();
+    EXPECT_GE(due, 0);
+    EXPECT_LE(due, FRAME_MS);
+    std::this_thread::sleep_for(std::chrono::milliseconds(due + 1));
+    presenter->present(screen);
+    EXPECT_GT(written(), sent) << "the held frame goes once due";
+    EXPECT_EQ(presenter->frame_due_ms(), -1);
+}
+
 class BellSession : public HeadlessFixture {
 protected:
     BellSession() : HeadlessFixture("kolm_bell_") {}

@@ -17,6 +17,7 @@ public:
     std::deque<KeyCode> arrive_on_wait;
     bool finished = false;
     int waits = 0;
+    std::vector<int> wait_ms;  // each wait's limit, -1 for none
 
     bool key_ready() override { return !ready.empty(); }
     KeyCode take_key() override {
@@ -25,8 +26,9 @@ public:
         ready.pop_front();
         return k;
     }
-    bool wait_for_key(int) override {
+    bool wait_for_key(int ms) override {
         ++waits;
+        wait_ms.push_back(ms);
         if (!arrive_on_wait.empty()) {
             ready.push_back(arrive_on_wait.front());
             arrive_on_wait.pop_front();
@@ -53,6 +55,25 @@ TEST(PlainKeyboard, DrainReturnsTheLastWaitingKey) {
     src.ready = {'a', key::F1, 'z'};
     EXPECT_EQ(kb.drain_keys(), 'z');
     EXPECT_FALSE(src.key_ready());
+}
+
+// A frame held back shortens the wait to when it is due, never lengthens
+// it; with no display to hand over to the wait has no limit at all.
+TEST(SequencerKeyboard, AWaitEndsWhenAHeldFrameIsDue) {
+    QueueSource src;
+    Keyboard kb(src);
+    int due = -1;
+    kb.set_wait_hook([] {});
+    kb.set_wait_interval_ms(40);
+    kb.set_frame_due([&] { return due; });
+    for (int d : {-1, 5, 0, 40, 60}) {
+        due = d;
+        kb.pause_for_key();
+    }
+    kb.set_yield_allowed(false);
+    due = 5;
+    kb.pause_for_key();
+    EXPECT_EQ(src.wait_ms, (std::vector<int>{40, 5, 0, 40, 40, -1}));
 }
 
 TEST(SequencerKeyboard, PollNeverWaits) {
