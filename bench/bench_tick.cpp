@@ -16,9 +16,9 @@
 //
 // Goals: p99 <= 100 us idle and with input beside the pass, <= 200 us loaded,
 // max <= 1 ms; idle clock < 1 % of a core. KOLM_BENCH_SECONDS sets the length
-// of every run; KOLM_BENCH_MIDI names the
-// device as KOLMMIDI would (default: the log device into a temporary file,
-// removed afterwards, so every message costs a formatted line and a write).
+// of every run; KOLM_BENCH_MIDI names the output device as KOLMMIDI would
+// (default: the log device into a temporary file, removed afterwards, so
+// every message costs a formatted line and a write).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
