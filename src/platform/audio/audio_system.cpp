@@ -8,6 +8,7 @@
 #include "platform/audio/opl_emulated.h"
 #include "platform/audio/opl_log.h"
 #include "platform/audio/opl_renderer.h"
+#include "platform/libs/opl_library.h"
 #include "platform/audio/output_controls.h"
 #include "platform/audio/write_queue.h"
 
@@ -102,6 +103,9 @@ AudioSystem::AudioSystem(const AudioChoice& choice) : parts_(std::make_unique<Pa
     case AudioChoice::Output::none: break;
     }
     if (p.sink) {
+        // Without the emulators the renderer's FM part is silent; the rest plays.
+        if (std::string unloaded; !platform::libs::opl_library(unloaded))
+            p.errors.push_back("FM sound is silent: " + unloaded);
         p.renderer = std::make_unique<OplRenderer>(choice.core, p.sink->rate(), p.source, p.controls);
         if (choice.synth != SynthMode::off) {
             const std::string font = choice.soundfont.empty() ? default_soundfont() : choice.soundfont;

@@ -55,7 +55,12 @@ public:
 
     void begin() override;
     void step() override;
-    void input_step() override { take_arrivals(); }
+    // Between ticks: what arrived, and what the foreground asked for, which
+    // it waits for (a message to send, a capture to arm) at once.
+    void input_step() override {
+        take_arrivals();
+        if (serve_requests()) requests_.acknowledge();
+    }
     void end() override;
     bool quiet() const override;
 

@@ -47,9 +47,13 @@ public:
     // --- TimerTask ---
     void begin() override;  // foreground, at clock_play: nothing is sent
     void step() override;   // timer thread, once per tick
-    // Input between ticks passes through at once; the take stamps it as it arrived.
+    // Input between ticks passes through at once; the take stamps it as it
+    // arrived. The foreground's requests are served then too, so a command
+    // never waits for the next tick (52 ms apart at tempo 6).
     void input_step() override {
-        if (started_.load(std::memory_order_relaxed)) take_input();
+        if (!started_.load(std::memory_order_relaxed)) return;
+        take_input();
+        serve_requests();
     }
     void end() override;    // timer thread, after the stop request
 

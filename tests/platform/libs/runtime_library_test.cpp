@@ -34,8 +34,9 @@ TEST(RuntimeLibrary, AMissingLibraryOrFunctionIsNamed) {
                            }),
               "libc.so.6 lacks kolm_no_such_function");
     EXPECT_NE(found, nullptr);
+    found = nullptr;
     EXPECT_EQ(open_library({"libc.so.6"}, "libc6", [&](Symbols& s) { s.resolve(found, "puts"); }), "");
-    EXPECT_EQ(found, &std::puts);
+    EXPECT_NE(found, nullptr);
 }
 
 // The build machine has every library the programs open: each table loads

@@ -392,5 +392,32 @@ TEST_F(Live, AnInputStepPassesThruWithoutATick) {
     EXPECT_EQ(out.bare(), Lines{"M 92 3D 64"});
 }
 
+// What the foreground posted goes out in the input step its wait brings,
+// not at the next tick (52 ms away at tempo 6), and the wait ends then.
+TEST_F(Live, AnInputStepServesThePostedMessage) {
+    track(0, 3);
+    for (bool pass : {true, false}) {
+        if (pass) {
+            start_pass(0);
+            tick();
+        } else {
+            start_idle();
+        }
+        out.clear();
+        const auto before = song.state.transport();
+        const auto acks = rt.requests.ack.load();
+        rt.requests.message_status.store(0xB1);
+        rt.requests.message_data1.store(7);
+        rt.requests.message_data2.store(90);
+        rt.requests.message_flags.store(POST_SEND);
+        pass ? rt.playback.input_step() : rt.idle.input_step();
+        EXPECT_EQ(out.bare(), Lines{"M B1 07 5A"}) << (pass ? "pass" : "idle");
+        EXPECT_EQ(rt.requests.message_flags.load(), 0) << "taken";
+        EXPECT_GT(rt.requests.ack.load(), acks) << "the waiter is told";
+        EXPECT_EQ(song.state.transport().absolute(), before.absolute()) << "no tick was run";
+        if (pass) stop_pass();
+    }
+}
+
 }  // namespace
 }  // namespace seq::engine
