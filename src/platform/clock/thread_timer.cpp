@@ -183,7 +183,10 @@ private:
                 wakeups_.notify_all();
                 continue;
             }
-            if (LatenessProbe probe = probe_.load(std::memory_order_acquire); probe && !woken)
+            // A one-tick sleep that input cut short at or after its deadline
+            // runs that tick too: its lateness counts. Across quiet ticks an
+            // early wake-up's distance to the deadline means nothing.
+            if (LatenessProbe probe = probe_.load(std::memory_order_acquire); probe && (!woken || ahead == 0))
                 probe(probe_context_, now - deadline);
 
             int due = 0;

@@ -274,6 +274,31 @@ TEST(ThreadTimer, AWakeBetweenTicksRunsTheInputStep) {
     EXPECT_EQ(h.ticks.load(), h.steps.load()) << "one tick per wake-up: the wake did not move the schedule";
 }
 
+// Input arriving all the time cuts tick sleeps short, some at or after the
+// deadline: every wake-up that runs ticks is still measured for lateness.
+TEST(ThreadTimer, EveryWakeUpThatRunsTicksIsProbedUnderAFloodOfWakes) {
+    auto timer = make_thread_timer();
+    InputCounter h;
+    std::atomic<int> probes{0};
+    set_lateness_probe(*timer, [](void* count, std::int64_t) { static_cast<std::atomic<int>*>(count)->fetch_add(1); },
+                       &probes);
+    timer->set_divisor(4000);  // 3.35 ms ticks
+    timer->start(h);
+    std::atomic<bool> stop{false};
+    std::thread flood([&] {
+        while (!stop) {
+            timer->wake();
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    });
+    wait_until([&] { return h.steps.load() >= 60; }, 5000);
+    stop = true;
+    flood.join();
+    timer->stop();
+    EXPECT_GT(h.inputs.load(), 0) << "the flood ran input steps";
+    EXPECT_EQ(probes.load(), h.steps.load()) << "one lateness figure per wake-up that ran its ticks";
+}
+
 TEST(ManualTimer, FireInputRunsTheInputStepOnly) {
     ManualTimer timer;
     InputCounter h;
