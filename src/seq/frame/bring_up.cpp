@@ -63,7 +63,7 @@ void Machine::start_display() {
     });
     ui::draw_frame(ui.context);
     // Drawn, not yet shown: the first frame the terminal gets is the whole
-    // screen at the end of the bring-up (or the one a notice waits on).
+    // screen, once the status line and the view are drawn (show_status_line).
     contexts.command_yield_to_display();
     contexts.command_yield_to_display();
 }
