@@ -4,20 +4,10 @@
 // screen checksum guards each result.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <memory>
-#include <string>
-
-#include "platform/term/curses_presenter.h"
-#include "platform/term/scripted_keys.h"
-#include "seq/song/song.h"
-#include "seq/ui/display.h"
-#include "seq/ui/ui.h"
+#include "file_terminal.h"
 #include "seq/ui/navigation.h"
 #include "seq/ui/view_frame.h"
-#include "shared/config/config_defaults.h"
+#include "ui_rig.h"
 
 namespace {
 
@@ -25,19 +15,8 @@ using namespace seq;
 
 constexpr int DENSE_FIRST = 4000;  // beats 4000..4003 hold the chords
 
-struct Bench {
-    song::Song song;
-    shared::config::ConfigBlock config = shared::config::shipped_config();
-    shared::screen::Screen screen;
-    platform::term::ScriptedKeySource keys{{}, nullptr};
-    shared::screen::Keyboard keyboard{keys};
-    ui::UiServices services;
-    // The UI as the program wires it.
-    ui::Ui ui{song, config, screen, keyboard, services};
-    ui::UiState& state = ui.state;
-    ui::UiContext& ctx = ui.context;
-    ui::Display& display = ui.display;
-
+// The UI as the program wires it (ui_rig.h).
+struct Bench : UiRig {
     // Track 0: a short note on every beat, a bender sweep and controllers
     // every 12 ticks, and in beats 4000..4003 a four-note chord every 12
     // ticks, volume changes up to 16380 cells in all.
@@ -70,11 +49,6 @@ struct Bench {
         song.state.set_transport(DENSE_FIRST, 0);
         display.display_pass();
     }
-    long checksum() const {
-        long sum = 0;
-        for (int i = 0; i < shared::screen::CELLS; ++i) sum = sum * 31 + screen.surface().get(i);
-        return sum;
-    }
 };
 
 void page_redraw(benchmark::State& st, int view) {
@@ -106,29 +80,11 @@ void event_view_cursor(benchmark::State& st) { cursor_move(st, ui::VIEW_EVENT); 
 BENCHMARK(note_view_cursor);
 BENCHMARK(event_view_cursor);
 
-// ncurses writes into a scratch file, which counts the bytes.
-std::FILE* g_out = nullptr;
-std::size_t bytes_sent() {
-    std::fflush(g_out);
-    return static_cast<std::size_t>(lseek(fileno(g_out), 0, SEEK_CUR));
-}
-
 // A pass at tempo 120 shown at 60 frames a second: 6.4 ticks a frame, a page
 // turn every 120 frames, the time field ticking.
 void playing_frame(benchmark::State& st, int view) {
-    if (!g_out) g_out = std::tmpfile();
-    setenv("LINES", "50", 1);
-    setenv("COLUMNS", "80", 1);
-    static std::FILE* in = std::fopen("/dev/null", "r");
-    platform::term::CursesOptions o;
-    o.out = g_out;
-    o.in = in;
-    o.term_type = "xterm-256color";
-    o.keyboard_protocols = false;
-    o.frame_limit = false;
-    o.arm_restore = false;
-    std::string error;
-    auto p = platform::term::CursesPresenter::open(o, error);
+    FileTerminal term;
+    auto& p = term.presenter;
     if (!p) {
         st.SkipWithError("no terminal description");
         return;
@@ -139,7 +95,7 @@ void playing_frame(benchmark::State& st, int view) {
     b.display.display_pass();
     p->present(b.screen, true);
     std::size_t frames = 0;
-    const std::size_t bytes0 = bytes_sent();
+    const std::size_t bytes0 = term.bytes_sent();
     for (auto _ : st) {
         const long ticks = static_cast<long>(frames * 32 / 5) % (16 * 192);
         b.song.state.set_transport(DENSE_FIRST - 8 + static_cast<int>(ticks / 192), static_cast<int>(ticks % 192));
@@ -147,7 +103,7 @@ void playing_frame(benchmark::State& st, int view) {
         p->present(b.screen, true);
         ++frames;
     }
-    st.counters["bytes_per_frame"] = static_cast<double>(bytes_sent() - bytes0) / static_cast<double>(frames);
+    st.counters["bytes_per_frame"] = static_cast<double>(term.bytes_sent() - bytes0) / static_cast<double>(frames);
 }
 void note_view_playing(benchmark::State& st) { playing_frame(st, ui::VIEW_NOTE); }
 void event_view_playing(benchmark::State& st) { playing_frame(st, ui::VIEW_EVENT); }

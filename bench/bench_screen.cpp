@@ -3,44 +3,13 @@
 // (time display ticking, the position cursor moving down the tracks).
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <string>
-
-#include "platform/term/curses_presenter.h"
+#include "file_terminal.h"
 #include "shared/screen/glyphs.h"
 #include "shared/screen/screen.h"
 
 namespace {
 
 using namespace shared::screen;
-
-// ncurses writes to the descriptor: a scratch file counts the bytes.
-std::FILE* g_out = nullptr;
-
-std::size_t bytes_sent() {
-    std::fflush(g_out);
-    return static_cast<std::size_t>(lseek(fileno(g_out), 0, SEEK_CUR));
-}
-
-// A presenter writing into the scratch file, as xterm would receive it.
-std::unique_ptr<platform::term::CursesPresenter> counting_presenter() {
-    if (!g_out) g_out = std::tmpfile();
-    setenv("LINES", "50", 1);  // a file has no window size
-    setenv("COLUMNS", "80", 1);
-    std::FILE* out = g_out;
-    static std::FILE* in = std::fopen("/dev/null", "r");
-    platform::term::CursesOptions o;
-    o.out = out;
-    o.in = in;
-    o.term_type = "xterm-256color";
-    o.keyboard_protocols = false;
-    o.frame_limit = false;
-    o.arm_restore = false;
-    std::string error;
-    return platform::term::CursesPresenter::open(o, error);
-}
 
 // Something like the Global view: a status line, 40 track rows of names and
 // dotted beat cells, menus.
@@ -72,7 +41,8 @@ void BM_FullRedraw(benchmark::State& state) {
 BENCHMARK(BM_FullRedraw);
 
 void BM_PresentFullFrame(benchmark::State& state) {
-    auto p = counting_presenter();
+    FileTerminal term;
+    auto& p = term.presenter;
     if (!p) {
         state.SkipWithError("no terminal description");
         return;
@@ -81,17 +51,18 @@ void BM_PresentFullFrame(benchmark::State& state) {
     draw_view(a, 0);
     draw_view(b, 1);
     b.surface().fill(make_cell('#', 0x1E));
-    std::size_t frames = 0, bytes0 = bytes_sent();
+    std::size_t frames = 0, bytes0 = term.bytes_sent();
     for (auto _ : state) {
         p->present(frames % 2 ? a : b, true);
         ++frames;
     }
-    state.counters["bytes_per_frame"] = static_cast<double>(bytes_sent() - bytes0) / static_cast<double>(frames);
+    state.counters["bytes_per_frame"] = static_cast<double>(term.bytes_sent() - bytes0) / static_cast<double>(frames);
 }
 BENCHMARK(BM_PresentFullFrame);
 
 void BM_PresentPlaybackFrame(benchmark::State& state) {
-    auto p = counting_presenter();
+    FileTerminal term;
+    auto& p = term.presenter;
     if (!p) {
         state.SkipWithError("no terminal description");
         return;
@@ -99,7 +70,7 @@ void BM_PresentPlaybackFrame(benchmark::State& state) {
     Screen s;
     draw_view(s, 0);
     p->present(s, true);
-    std::size_t frames = 0, bytes0 = bytes_sent();
+    std::size_t frames = 0, bytes0 = term.bytes_sent();
     int tick = 0;
     for (auto _ : state) {
         // The time display, the position cursor column and two beat cells change.
@@ -120,7 +91,7 @@ void BM_PresentPlaybackFrame(benchmark::State& state) {
         p->present(s, true);
         ++frames;
     }
-    state.counters["bytes_per_frame"] = static_cast<double>(bytes_sent() - bytes0) / static_cast<double>(frames);
+    state.counters["bytes_per_frame"] = static_cast<double>(term.bytes_sent() - bytes0) / static_cast<double>(frames);
 }
 BENCHMARK(BM_PresentPlaybackFrame);
 

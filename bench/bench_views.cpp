@@ -4,31 +4,16 @@
 
 #include <memory>
 
-#include "platform/term/scripted_keys.h"
-#include "seq/song/song.h"
-#include "seq/ui/display.h"
-#include "seq/ui/ui.h"
 #include "seq/ui/navigation.h"
 #include "seq/ui/view_frame.h"
-#include "shared/config/config_defaults.h"
+#include "ui_rig.h"
 
 namespace {
 
 using namespace seq;
 
-struct Bench {
-    song::Song song;
-    shared::config::ConfigBlock config = shared::config::shipped_config();
-    shared::screen::Screen screen;
-    platform::term::ScriptedKeySource keys{{}, nullptr};
-    shared::screen::Keyboard keyboard{keys};
-    ui::UiServices services;
-    // The UI as the program wires it.
-    ui::Ui ui{song, config, screen, keyboard, services};
-    ui::UiState& state = ui.state;
-    ui::UiContext& ctx = ui.context;
-    ui::Display& display = ui.display;
-
+// The UI as the program wires it (ui_rig.h).
+struct Bench : UiRig {
     Bench() {
         song.pool.pool_create(song::DEFAULT_FREE_BYTES);
         song.init_slots();
@@ -45,11 +30,6 @@ struct Bench {
         ui::apply_grid(ctx);
         ui::draw_frame(ctx);
         display.display_pass();
-    }
-    long checksum() const {
-        long sum = 0;
-        for (int i = 0; i < shared::screen::CELLS; ++i) sum = sum * 31 + screen.surface().get(i);
-        return sum;
     }
 };
 
