@@ -14,8 +14,9 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
+#include "support/jack_connection.h"
+
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -24,10 +25,8 @@
 
 namespace kolm_bench {
 
-inline bool connect_ports(jack_client_t* client, const std::string& from, const std::string& to) {
-    const int r = jack_connect(client, from.c_str(), to.c_str());
-    return r == 0 || r == EEXIST;
-}
+using kolm_test::await_connections;
+using kolm_test::connect_ports;
 
 class EchoClient {
 public:
@@ -127,16 +126,7 @@ public:
             if (std::chrono::steady_clock::now() > deadline) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        while (jack_port_connected(out_) == 0 || jack_port_connected(in_) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        const unsigned seen = cycles_.load();
-        while (cycles_.load() < seen + 2) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return await_connections({out_, in_}, cycles_, deadline);
     }
 
     // A note's way back: the frames from the first frame of the cycle it went

@@ -1,8 +1,8 @@
 #include "jack_peer.h"
 
-#include <cerrno>
-
 #include <jack/midiport.h>
+
+#include "jack_connection.h"
 
 #include <cstdint>
 #include <thread>
@@ -24,26 +24,13 @@ bool JackPeer::open(const char* name) {
 }
 
 bool JackPeer::connect_to_kolm() {
-    // A connection that is there already (after disconnect_from_kolm) is fine.
-    const auto made = [](int result) { return result == 0 || result == EEXIST; };
-    if (!made(jack_connect(client_, "KOLM:midi_out", jack_port_name(in_))) ||
-        !made(jack_connect(client_, jack_port_name(out_), "KOLM:midi_in")))
+    // A connection that is there already (after disconnect_from_kolm) is fine;
+    // a test that wrote before the server rebuilt its graph would lose its
+    // first bytes on a loaded machine.
+    if (!connect_ports(client_, "KOLM:midi_out", jack_port_name(in_)) ||
+        !connect_ports(client_, jack_port_name(out_), "KOLM:midi_in"))
         return false;
-    // A connection carries data only from the cycle after the server has
-    // rebuilt its graph; a test that writes at once would lose its first
-    // bytes on a loaded machine. Wait until both ports show it, then for two
-    // of our own cycles.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (jack_port_connected(in_) == 0 || jack_port_connected(out_) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    const unsigned seen = cycles_.load();
-    while (cycles_.load() < seen + 2) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return await_connections({in_, out_}, cycles_, std::chrono::steady_clock::now() + std::chrono::seconds(5));
 }
 
 bool JackPeer::disconnect_from_kolm() {
