@@ -1,11 +1,13 @@
 #include "fmedit/kolfm_session.h"
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
 #include "fmedit/editor.h"
 #include "fmedit/editor_view.h"
 #include "fmedit/end_signals.h"
+#include "platform/term/end_signals.h"
 #include "fmedit/options.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/output_controls.h"
@@ -117,7 +119,7 @@ Session::Session(const KolfmOptions& options, const platform::env::Environment& 
         editor_.report(MessageKind::error, "MIDI input did not start: " + port_.device()->take_failure());
     hook_key_script();
     screen_->screen_init();
-    install_end_signals();
+    platform::term::install_end_signals({SIGHUP, SIGTERM, SIGINT});
 }
 
 void Session::hook_key_script() {
@@ -147,7 +149,7 @@ void Session::run() {
     auto& keyboard = term_->keyboard();
     keyboard.set_wait_interval_ms(KEY_WAIT_MS);
     for (;;) {
-        if (const int signal = pending_end_signal()) end_by_signal(signal);
+        if (const int signal = platform::term::pending_end_signal()) end_by_signal(signal);
         take_midi_input();
         if (dirty_) draw_editor(*screen_, editor_, config_);
         dirty_ = false;
@@ -175,12 +177,12 @@ void Session::end_by_signal(int signal) {
     term_->present(true);
     term_->close();
     if (rescued) std::fprintf(stderr, "kolfm: the changed bank was saved as %s\n", rescue.c_str());
-    end_by(signal);
+    platform::term::end_by(signal);
 }
 
 void Session::shut_down() {
     // The screen back, input stopped, the chip silent.
-    remove_end_signals();
+    platform::term::remove_end_signals();
     screen_->screen_restore();
     term_->present(true);
     term_->close();

@@ -12,6 +12,7 @@
 
 #include "seq/files/song_loader.h"
 #include "seq/frame/rescue.h"
+#include "platform/term/end_signals.h"
 #include "shared/midi/blaster_settings.h"
 #include "seq/frame/startup.h"
 #include "seq/ui/message_tables.h"
@@ -127,7 +128,7 @@ Machine::~Machine() {
 }
 
 void Machine::yield_to_display() {
-    if (const int sig = pending_end_signal()) end_by_signal(sig);
+    if (const int sig = platform::term::pending_end_signal()) end_by_signal(sig);
     contexts.command_yield_to_display();
     d.term->present();
 }
@@ -228,12 +229,12 @@ bool run_machine(Startup& s) {
         return false;
     }
     Machine m(s, d);
-    install_end_signals(m);
+    install_end_signals();
     m.bring_up();
     s.devices = device_line(d.report);
     m.main_loop();
     m.shut_down();
-    remove_end_signals();
+    platform::term::remove_end_signals();
     return true;
 }
 

@@ -15,12 +15,12 @@
 
 namespace seq::frame {
 
-class Machine;
-
-void install_end_signals(Machine& m);
-void remove_end_signals();
-// The signal waiting to be taken, or 0.
-int pending_end_signal();
+// The signals kol ends by in order (platform/term/end_signals.h). Inside the
+// full screen Ctrl+C is a key: a SIGINT comes from outside (Ctrl+C in the
+// shell of a headless run, kill -INT) and must not leave notes hanging
+// either; SIGQUIT the same, a core dump being worth less than the notes and
+// the take.
+void install_end_signals();
 
 // Whether a song whose image is `now` differs from both what was loaded or
 // saved last (`baseline`) and the file at `path` on disk.

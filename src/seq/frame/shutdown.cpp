@@ -1,10 +1,7 @@
 // Shutdown: the machine put back as it was found, on the normal way out and
-// on SIGHUP/SIGTERM/SIGINT. Every way out sends notes-off to every synth.
-#include <sys/resource.h>
-#include <unistd.h>
+// on SIGHUP/SIGTERM/SIGINT/SIGQUIT. Every way out sends notes-off to every synth.
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +12,7 @@
 #include "seq/frame/rescue.h"
 #include "seq/frame/song_names.h"
 #include "seq/frame/startup.h"
+#include "platform/term/end_signals.h"
 #include "shared/config/banner.h"
 
 namespace seq::frame {
@@ -108,13 +106,7 @@ void Machine::end_by_signal(int sig) {
     }
     std::fflush(nullptr);
 
-    remove_end_signals();
-    // SIGQUIT's own ending would dump core: the orderly end is all it asks for.
-    const rlimit no_core{0, 0};
-    setrlimit(RLIMIT_CORE, &no_core);
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
-    _exit(128 + sig);
+    platform::term::end_by(sig);
 }
 
 }  // namespace seq::frame
