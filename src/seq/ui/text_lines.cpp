@@ -8,8 +8,11 @@ namespace seq::ui {
 
 using namespace shared::screen;
 
-void show_text_row(UiContext& c, std::string_view line, int row, bool pictures) {
-    Screen& s = c.screen;
+namespace {
+
+// One row of text in columns 1..78, in `attr` when given, else keeping the
+// cells' colours.
+void put_text_row(Screen& s, std::string_view line, int row, bool pictures, const std::uint8_t* attr) {
     constexpr int width = TEXT_LAST_COLUMN - TEXT_FIRST_COLUMN + 1;  // 78
     const bool cut = static_cast<int>(line.size()) > width;
     for (int k = 0; k < width; ++k) {
@@ -19,8 +22,23 @@ void show_text_row(UiContext& c, std::string_view line, int row, bool pictures) 
         else if (k < static_cast<int>(line.size()) &&
                  (pictures || static_cast<std::uint8_t>(line[static_cast<std::size_t>(k)]) >= 32))
             ch = static_cast<std::uint8_t>(line[static_cast<std::size_t>(k)]);
-        s.put_char_at(ch, TEXT_FIRST_COLUMN + k, row);
+        if (attr)
+            s.put_cell_at(ch, *attr, TEXT_FIRST_COLUMN + k, row);
+        else
+            s.put_char_at(ch, TEXT_FIRST_COLUMN + k, row);
     }
+}
+
+// A line of the notes or the help text, in A_GEN.
+void draw_line(UiContext& c, std::string_view line, int row) {
+    const std::uint8_t attr = c.config.A_GEN();
+    put_text_row(c.screen, line, row, false, &attr);
+}
+
+}  // namespace
+
+void show_text_row(UiContext& c, std::string_view line, int row, bool pictures) {
+    put_text_row(c.screen, line, row, pictures, nullptr);
 }
 
 void show_text_lines(UiContext& c, std::string_view text, int first_line, bool end_rule) {
@@ -72,26 +90,6 @@ std::string clipped(std::string_view s, int width) {
     return std::string(s.substr(0, static_cast<std::size_t>(width - 1))) + static_cast<char>(glyph::RIGHT_ARROW);
 }
 
-namespace {
-
-constexpr int WIDTH = 78;
-
-void draw_line(UiContext& c, std::string_view line, int row) {
-    Screen& s = c.screen;
-    const std::uint8_t attr = c.config.A_GEN();
-    for (int k = 0; k < WIDTH; ++k) {
-        std::uint8_t ch = ' ';
-        if (k == WIDTH - 1 && line.size() > static_cast<std::size_t>(WIDTH))
-            ch = glyph::RIGHT_ARROW;
-        else if (static_cast<std::size_t>(k) < line.size())
-            ch = static_cast<std::uint8_t>(line[static_cast<std::size_t>(k)]);
-        if (ch < 32) ch = ' ';
-        s.put_cell_at(ch, attr, k + 1, row);
-    }
-}
-
-}  // namespace
-
 void show_slot_text(UiContext& c, std::string_view text, int first_line, bool end_rule) {
     const TextLine first = text_line(text, first_line);
     std::size_t pos = first.exists ? first.start : text.size() + 1;
@@ -104,7 +102,7 @@ void show_slot_text(UiContext& c, std::string_view text, int first_line, bool en
     }
     if (row < TEXT_FIRST_ROW + TEXT_ROWS && end_rule) {
         c.screen.set_current_attr(c.config.A_GEN());
-        c.screen.write_repeat_at(glyph::LIGHT_HORIZONTAL, WIDTH, 1, row++);
+        c.screen.write_repeat_at(glyph::LIGHT_HORIZONTAL, TEXT_LAST_COLUMN - TEXT_FIRST_COLUMN + 1, TEXT_FIRST_COLUMN, row++);
     }
     for (; row < TEXT_FIRST_ROW + TEXT_ROWS; ++row) draw_line(c, {}, row);
 }
